@@ -1,0 +1,14 @@
+// The paced frame loop.
+#pragma once
+
+#include <cstdint>
+
+// Draws the next image into the framebuffer for `elapsedMs` since the loop began.
+using FrameFn = void (*)(void* context, std::int32_t elapsedMs);
+
+// Minimum tick difference, exclusive, between the starts of two frames.
+inline constexpr std::int32_t kFrameIntervalMs = 20;
+
+// Reads the start tick, then busy-polls until Escape is down: whenever more than 20 ms have
+// passed since the previous frame began, presents `framebuffer` and calls render.
+void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context);

@@ -1,0 +1,16 @@
+# Compiler settings shared by every target. The frames are defined by exact IEEE arithmetic, so
+# nothing here may let the compiler reassociate, contract or approximate floating point.
+add_library(flyover_flags INTERFACE)
+target_compile_features(flyover_flags INTERFACE cxx_std_20)
+target_compile_options(flyover_flags INTERFACE
+    -ffp-contract=off   # a fused multiply-add would skip a rounding
+    -fno-math-errno     # lets lrint/llrintl become one instruction instead of a libm call
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+    # NOTE: 32-bit x86 would otherwise compute float and double on the x87 stack with excess
+    # precision; SSE2 gives the same roundings as x86-64, and long double stays x87 80-bit.
+    target_compile_options(flyover_flags INTERFACE -msse2 -mfpmath=sse)
+endif()
+if(FLYOVER_WERROR)
+    target_compile_options(flyover_flags INTERFACE -Werror)
+endif()

@@ -1,0 +1,39 @@
+#include "display/headless.h"
+
+#include "display/display.h"
+
+HeadlessDisplay& Headless() {
+    static HeadlessDisplay display;
+    return display;
+}
+
+void ResetHeadless() {
+    Headless() = HeadlessDisplay{};
+}
+
+bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    HeadlessDisplay& d = Headless();
+    d.opened = true;
+    d.x = x;
+    d.y = y;
+    d.width = width;
+    d.height = height;
+    return true;
+}
+
+void PresentFrame(const std::uint32_t* framebuffer) {
+    HeadlessDisplay& d = Headless();
+    d.presented.emplace_back(framebuffer, framebuffer + static_cast<std::size_t>(d.width) * d.height);
+}
+
+bool EscapeDown() {
+    HeadlessDisplay& d = Headless();
+    ++d.escapeCalls;
+    return d.escape ? d.escape() : false;
+}
+
+std::uint32_t ReadTick() {
+    HeadlessDisplay& d = Headless();
+    const std::uint32_t call = d.tickCalls++;
+    return d.tick ? d.tick() : call;
+}

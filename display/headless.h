@@ -1,0 +1,25 @@
+// The headless backend: no window, a scripted clock and key, and a record of what was shown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct HeadlessDisplay {
+    bool opened = false;
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    // Each ReadTick call returns tick(); the default clock moves 1 ms per call.
+    std::function<std::uint32_t()> tick;
+    // Each EscapeDown call returns escape(); the default never presses it.
+    std::function<bool()> escape;
+    // A copy of the framebuffer at each presentation, in order.
+    std::vector<std::vector<std::uint32_t>> presented;
+    std::uint32_t tickCalls = 0;
+    std::uint32_t escapeCalls = 0;
+};
+
+// The one headless display; Reset gives a fresh one.
+HeadlessDisplay& Headless();
+
+// Puts the headless display back to its initial state.
+void ResetHeadless();

@@ -1,0 +1,25 @@
+// The camera's flight: forward motion, height bob and the three view angles.
+#pragma once
+
+#include <cstdint>
+
+// Carried from frame to frame; the camera flies towards decreasing rows and never sideways.
+struct CameraState {
+    float columnPos = 0.0f;
+    float rowPos = 0.0f;
+    float height = 0.0f;  // set by the first AdvanceCamera before anything reads it
+    float bobPhase = 0.0f;
+};
+
+// The frame's view angles, in radians.
+struct ViewAngles {
+    float yz;
+    float xy;
+    float xz;
+};
+
+// Moves `camera` one frame on (position and bob only), leaving the view angles aside.
+void StepCamera(CameraState& camera);
+
+// Moves `camera` one frame on and returns the view angles for `elapsedMs` since the loop began.
+ViewAngles AdvanceCamera(CameraState& camera, std::int32_t elapsedMs);

@@ -1,0 +1,29 @@
+// The heightfield ray march: one pixel word per view ray.
+#pragma once
+
+#include <cstdint>
+
+#include "render/view_rays.h"
+
+inline constexpr std::uint32_t kSkyWord = 0x007755DDu;
+inline constexpr std::uint32_t kGroundBase = 0x77000000u;
+inline constexpr std::uint32_t kGreyStep = 0x00010101u;
+
+// Where a march begins: the camera's map position and its height above level 256 in steps of 8.
+struct MarchOrigin {
+    float t;
+    float columnPos;
+    float rowPos;
+};
+
+// Marches rays[0..count) through the 256x256 `cells` and writes the word of entry k to
+// framebuffer[count - 1 - k]. Needs the x87 unit in extended precision.
+using MarchFn = void (*)(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                         MarchOrigin origin, std::uint32_t* framebuffer);
+
+// The reference march: every ray stepped in 80-bit extended precision, one sample at a time.
+void MarchRaysSimple(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                     MarchOrigin origin, std::uint32_t* framebuffer);
+
+// The pixel word of one ray under the reference march.
+std::uint32_t MarchRaySimple(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);

@@ -1,0 +1,5 @@
+#include "render/march_select.h"
+
+MarchFn SelectMarch() {
+    return MarchRaysSimple;
+}

@@ -1,0 +1,18 @@
+#include "render/render_frame.h"
+
+#include "render/fpu.h"
+
+MarchOrigin OriginOf(const CameraState& camera) {
+    const float e = static_cast<float>(static_cast<double>(camera.height) - 256.0);
+    const float t = static_cast<float>(static_cast<double>(e) * 0.125);
+    return {t, camera.columnPos, camera.rowPos};
+}
+
+void RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer,
+                 std::int32_t width, std::int32_t height) {
+    const ViewAngles angles = AdvanceCamera(state.camera, elapsedMs);
+    const MarchOrigin origin = OriginOf(state.camera);
+    BuildViewRays(state.viewRays, angles.yz, angles.xy, angles.xz, width, height);
+    SetExtendedPrecision();
+    state.march(state.viewRays, width * height, state.heightMap->cells, origin, framebuffer);
+}

@@ -1,0 +1,25 @@
+// Drawing one frame: camera, view rays and march.
+#pragma once
+
+#include <cstdint>
+
+#include "render/camera.h"
+#include "render/march.h"
+#include "render/view_rays.h"
+#include "terrain/map.h"
+
+// Everything a frame reads and rewrites besides the framebuffer; a fresh one starts a new flight.
+struct RenderState {
+    CameraState camera;
+    ViewRay* viewRays = nullptr;          // room for width * height entries
+    const HeightMap* heightMap = nullptr;  // filled before the first frame
+    MarchFn march = MarchRaysSimple;
+};
+
+// Advances the camera for `elapsedMs`, rebuilds the view rays and writes every one of the
+// width * height words of `framebuffer` (bottom row first).
+void RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer,
+                 std::int32_t width, std::int32_t height);
+
+// The march origin for the camera as it stands.
+MarchOrigin OriginOf(const CameraState& camera);

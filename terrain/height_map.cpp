@@ -1,0 +1,40 @@
+#include "terrain/height_map.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kWalkSteps = 100000;
+constexpr std::uint32_t kWalkMultiplier = 147;
+constexpr std::int32_t kWalkDivisor = 16;
+constexpr std::int32_t kWalkIncrement = 1147;
+constexpr std::uint32_t kWalkStride = 254;
+constexpr std::uint8_t kDeposit = 32;
+constexpr std::uint8_t kCeiling = 224;
+constexpr int kDetailOffset = 128;
+
+}  // namespace
+
+void SynthesizeHeightMap(HeightMap& map, const DetailImage& detail) {
+    std::memset(map.cells, 0, sizeof map.cells);
+
+    std::int32_t walkValue = 0;
+    std::uint32_t walkPos = 0;
+    for (int step = 0; step < kWalkSteps; ++step) {
+        // The product wraps modulo 2^32 (done unsigned: signed overflow is undefined in C++),
+        // and the division truncates toward zero, which the walk depends on for negative values.
+        walkValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(walkValue) * kWalkMultiplier);
+        walkValue /= kWalkDivisor;
+        walkValue += kWalkIncrement;
+        walkPos = (walkPos + (static_cast<std::uint32_t>(walkValue) & 3u) + kWalkStride) &
+                  (kMapCells - 1);
+        if (map.cells[walkPos] < kCeiling) {
+            map.cells[walkPos] = static_cast<std::uint8_t>(map.cells[walkPos] + kDeposit);
+        }
+    }
+
+    for (int i = 0; i < kMapCells; ++i) {
+        const auto detailByte = detail.cells[(i + kDetailOffset) & (kMapCells - 1)];
+        map.cells[i] |= static_cast<std::uint8_t>(detailByte - 1);
+    }
+}
