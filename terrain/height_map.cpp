@@ -15,17 +15,20 @@ constexpr int kDetailOffset = 128;
 
 }  // namespace
 
+std::int32_t NextWalkValue(std::int32_t walkValue) {
+    // The product wraps modulo 2^32 (done unsigned: signed overflow is undefined in C++), and
+    // the division truncates toward zero, which the walk depends on for negative values.
+    walkValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(walkValue) * kWalkMultiplier);
+    return walkValue / kWalkDivisor + kWalkIncrement;
+}
+
 void SynthesizeHeightMap(HeightMap& map, const DetailImage& detail) {
     std::memset(map.cells, 0, sizeof map.cells);
 
     std::int32_t walkValue = 0;
     std::uint32_t walkPos = 0;
     for (int step = 0; step < kWalkSteps; ++step) {
-        // The product wraps modulo 2^32 (done unsigned: signed overflow is undefined in C++),
-        // and the division truncates toward zero, which the walk depends on for negative values.
-        walkValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(walkValue) * kWalkMultiplier);
-        walkValue /= kWalkDivisor;
-        walkValue += kWalkIncrement;
+        walkValue = NextWalkValue(walkValue);
         walkPos = (walkPos + (static_cast<std::uint32_t>(walkValue) & 3u) + kWalkStride) &
                   (kMapCells - 1);
         if (map.cells[walkPos] < kCeiling) {
