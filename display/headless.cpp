@@ -23,7 +23,8 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
 
 void PresentFrame(const std::uint32_t* framebuffer) {
     HeadlessDisplay& d = Headless();
-    d.presented.emplace_back(framebuffer, framebuffer + static_cast<std::size_t>(d.width) * d.height);
+    d.presented.emplace_back(framebuffer,
+                             framebuffer + static_cast<std::size_t>(d.width) * d.height);
 }
 
 bool EscapeDown() {

@@ -24,9 +24,8 @@ inline float Angle(double time, float rate) {
 
 void StepCamera(CameraState& camera) {
     camera.rowPos = static_cast<float>(static_cast<double>(camera.rowPos) - kForwardStep);
-    camera.height =
-        static_cast<float>((static_cast<double>(SinF(camera.bobPhase)) + 1.0) * 2048.0 - 128.0 +
-                           512.0);
+    camera.height = static_cast<float>((static_cast<double>(SinF(camera.bobPhase)) + 1.0) * 2048.0 -
+                                       128.0 + 512.0);
     camera.bobPhase = static_cast<float>(static_cast<double>(camera.bobPhase) + kBobStep);
 }
 

@@ -11,7 +11,7 @@
 // Everything a frame reads and rewrites besides the framebuffer; a fresh one starts a new flight.
 struct RenderState {
     CameraState camera;
-    ViewRay* viewRays = nullptr;          // room for width * height entries
+    ViewRay* viewRays = nullptr;           // room for width * height entries
     const HeightMap* heightMap = nullptr;  // filled before the first frame
     MarchFn march = MarchRaysSimple;
 };

@@ -3,9 +3,9 @@
 // only IEEE double additions and multiplications, so every build computes the same bits.
 //
 // The argument is reduced exactly: pi/2 is split into pieces of 30 bits (the last one 53), so for
-// |k| < 2^23 the products with the first three are exact in double and the remainder is carried as a double-double. The
-// polynomials on [-pi/4, pi/4] are the classic minimax kernels, good to well under one double
-// ulp, far more than the final rounding to single needs.
+// |k| < 2^23 the products with the first three are exact in double and the remainder is carried as
+// a double-double. The polynomials on [-pi/4, pi/4] are the classic minimax kernels, good to well
+// under one double ulp, far more than the final rounding to single needs.
 #include "render/trig.h"
 
 #include <cmath>

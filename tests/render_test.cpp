@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "render/camera.h"
+#include "render/fpu.h"
+#include "render/march.h"
+#include "render/render_frame.h"
+#include "render/trig.h"
+#include "render/view_rays.h"
+#include "terrain/height_map.h"
+
+namespace {
+
+std::uint32_t Bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
+float FromBits(std::uint32_t b) {
+    return std::bit_cast<float>(b);
+}
+
+TEST(Trig, MatchesTheCorrectlyRoundedValues) {
+    // Argument, cosine, sine: singles, from a 300-bit evaluation rounded to single.
+    struct Case {
+        std::uint32_t angle, cosine, sine;
+    };
+    const Case cases[] = {
+        {0x00000000u, 0x3F800000u, 0x00000000u}, {0x3CA3D70Au, 0x3F7FF2E5u, 0x3CA3D43Eu},
+        {0x3F800000u, 0x3F0A5140u, 0x3F576AA4u}, {0xBF800000u, 0x3F0A5140u, 0xBF576AA4u},
+        {0x3F000000u, 0x3F60A940u, 0x3EF57744u}, {0x3FC90FDBu, 0xB33BBD2Eu, 0x3F800000u},
+        {0xBFC90FDBu, 0xB33BBD2Eu, 0xBF800000u}, {0x40490FDBu, 0xBF800000u, 0xB3BBBD2Eu},
+        {0x42C80000u, 0x3F5CC0EEu, 0xBF01A12Eu}, {0x447A2000u, 0x3DC6DFFCu, 0x3F7ECA46u},
+        {0x4640E6B6u, 0x3F35BE20u, 0xBF344B08u}, {0x49000000u, 0x3F7C60CCu, 0x3E2BA40Fu},
+        {0x49A12202u, 0xBF6B27CCu, 0xBECA5D77u}, {0xC9712064u, 0x3F705780u, 0xBEB050DEu},
+        {0x4A7FFFFEu, 0x3F29793Cu, 0x3F3FDF21u}, {0x3F96CBE4u, 0x3EC3EF15u, 0x3F6C835Eu},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Bits(CosF(FromBits(c.angle))), c.cosine) << std::hex << c.angle;
+        EXPECT_EQ(Bits(SinF(FromBits(c.angle))), c.sine) << std::hex << c.angle;
+    }
+}
+
+#ifdef __linux__
+TEST(Trig, AgreesWithTheCLibraryAcrossTheFlightsRange) {
+    // Every argument the flight forms lies within +-1.4e6; sample it densely near zero and
+    // sparsely far out. The C library is an independent double evaluation.
+    int mismatches = 0;
+    for (float a = -1.4e6f; a < 1.4e6f;
+         a = std::nextafter(a, 2e6f) + std::fabs(a) * 1e-4f + 1e-3f) {
+        mismatches += Bits(CosF(a)) != Bits(static_cast<float>(std::cos(static_cast<double>(a))));
+        mismatches += Bits(SinF(a)) != Bits(static_cast<float>(std::sin(static_cast<double>(a))));
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+#endif
+
+TEST(RotatePlane, AngleZeroLeavesBothValuesUnchanged) {
+    for (float a : {1.0f, -6.4f, 51.2f, 1e-20f, 3.0e7f}) {
+        for (float b : {64.0f, -0.1f, 7.0f}) {
+            float first = a, second = b;
+            RotatePlane(first, second, 0.0f);
+            EXPECT_EQ(Bits(first), Bits(a));
+            EXPECT_EQ(Bits(second), Bits(b));
+        }
+    }
+}
+
+TEST(RotatePlane, TurnsTheSecondAxisTowardsTheFirst) {
+    const float angle = 0.5f;
+    float first = 0.0f, second = 1.0f;
+    RotatePlane(first, second, angle);
+    EXPECT_EQ(Bits(first), Bits(SinF(angle)));
+    EXPECT_EQ(Bits(second), Bits(CosF(angle)));
+}
+
+class ViewRays : public ::testing::Test {
+protected:
+    std::vector<ViewRay> table = std::vector<ViewRay>(256 * 256);
+};
+
+TEST_F(ViewRays, AnglesZeroGiveTheAxisAlignedGrid) {
+    BuildViewRays(table.data(), 0.0f, 0.0f, 0.0f, 256, 256);
+    for (int r = 0; r < 256; ++r) {
+        for (int c = 0; c < 256; ++c) {
+            const ViewRay& ray = table[r * 256 + c];
+            ASSERT_EQ(ray.y, 8.0f);
+            ASSERT_EQ(Bits(ray.x), Bits(table[r * 256].x)) << r << "," << c;
+            ASSERT_EQ(Bits(ray.z), Bits(table[c].z)) << r << "," << c;
+            ASSERT_EQ(ray.zRounded < 0, c <= 125) << r << "," << c;
+        }
+    }
+    // Values to the precision given; the accumulated rounding belongs to the result.
+    EXPECT_NEAR(table[0].x, -6.35f, 1e-4f);
+    EXPECT_NEAR(table[255 * 256].x, 6.40f, 1e-4f);
+    EXPECT_NEAR(table[0].z, -50.8f, 1e-3f);
+    EXPECT_NEAR(table[255].z, 51.2f, 1e-3f);
+    EXPECT_EQ(table[125].zRounded, -1);
+    EXPECT_NEAR(table[125].z, -0.8f, 1e-3f);
+    EXPECT_EQ(table[126].zRounded, 0);
+    EXPECT_NEAR(table[126].z, -0.4f, 1e-3f);
+}
+
+TEST_F(ViewRays, ThreeEighthsTurnExample) {
+    const float a = static_cast<float>(3.0 * 3.14159265358979323846 / 8.0);
+    BuildViewRays(table.data(), a, a, a, 256, 256);
+    struct Case {
+        int index;
+        float x, z, y;
+        int zRounded;
+    };
+    const Case cases[] = {
+        {0, -11.0f, 7.05f, 4.79f, 7},
+        {255, -2.32f, -58.4f, 9.30f, -58},
+        {256, -11.0f, 6.91f, 4.75f, 7},
+        {65535, -0.46f, -94.5f, -2.48f, -95},
+    };
+    for (const Case& c : cases) {
+        const ViewRay& ray = table[c.index];
+        // Three significant digits, as the values are given.
+        EXPECT_NEAR(ray.x, c.x, 0.05f) << c.index;
+        EXPECT_NEAR(ray.z, c.z, 0.05f) << c.index;
+        EXPECT_NEAR(ray.y, c.y, 0.005f) << c.index;
+        EXPECT_EQ(ray.zRounded, c.zRounded) << c.index;
+    }
+    EXPECT_EQ(
+        std::count_if(table.begin(), table.end(), [](const ViewRay& r) { return r.zRounded >= 0; }),
+        826);
+    // zRounded comes from the unrounded sum, which lay just above -55.5.
+    const ViewRay& tie = table[30 * 256 + 227];
+    EXPECT_EQ(tie.z, -55.5f);
+    EXPECT_EQ(tie.zRounded, -55);
+}
+
+TEST_F(ViewRays, OtherFrameSizes) {
+    // One entry: it lies on corner 1 + corner 2 - corner 0, here (6.4/8, 8, 0.2) for angles 0.
+    BuildViewRays(table.data(), 0.0f, 0.0f, 0.0f, 1, 1);
+    EXPECT_NEAR(table[0].x, 0.025f, 1e-6f);
+    EXPECT_NEAR(table[0].z, 0.2f, 1e-6f);
+    EXPECT_EQ(table[0].y, 8.0f);
+
+    // W = 4, H = 2: the row step splits the width-based extent 1.6 into 2 (x 0.1 after scaling),
+    // the column step the height-based extent 0.8 into 4.
+    BuildViewRays(table.data(), 0.0f, 0.0f, 0.0f, 4, 2);
+    EXPECT_NEAR(table[0].x, -0.1f + 0.1f, 1e-6f);
+    EXPECT_NEAR(table[4].x, 0.1f, 1e-6f);
+    EXPECT_NEAR(table[0].z, -0.4f + 0.2f, 1e-6f);
+    EXPECT_NEAR(table[3].z, 0.4f, 1e-6f);
+    EXPECT_EQ(Bits(table[7].z), Bits(table[3].z));
+}
+
+TEST(Camera, FirstFrame) {
+    CameraState camera;
+    const ViewAngles angles = AdvanceCamera(camera, 21);
+    EXPECT_EQ(camera.height, 2048.0f - 128.0f + 512.0f);
+    EXPECT_EQ(Bits(camera.rowPos), 0xBF666667u);
+    EXPECT_EQ(Bits(camera.bobPhase), 0x3CA3D70Au);
+    EXPECT_EQ(camera.columnPos, 0.0f);
+    for (float a : {angles.yz, angles.xy, angles.xz}) {
+        EXPECT_GE(a, 0.39269f);
+        EXPECT_LE(a, 1.1781f);
+    }
+    // At elapsedMs 0 every cosine is 1: each angle is pi/8 + pi/4 in single.
+    CameraState fresh;
+    const ViewAngles start = AdvanceCamera(fresh, 0);
+    const float top =
+        static_cast<float>(static_cast<double>(FromBits(0x3EC90FDBu)) + FromBits(0x3F490FDBu));
+    EXPECT_EQ(Bits(start.yz), Bits(top));
+    EXPECT_EQ(Bits(start.xy), Bits(top));
+    EXPECT_EQ(Bits(start.xz), Bits(top));
+}
+
+TEST(Camera, HeightFollowsTheSineBob) {
+    struct Case {
+        float bobPhase;
+        float height;
+    };
+    const float halfPi = static_cast<float>(3.14159265358979323846 / 2);
+    for (const Case& c : {Case{halfPi, 4480.0f}, Case{-halfPi, 384.0f}, Case{0.0f, 2432.0f}}) {
+        CameraState camera;
+        camera.bobPhase = c.bobPhase;
+        StepCamera(camera);
+        EXPECT_EQ(camera.height, c.height) << c.bobPhase;
+    }
+}
+
+TEST(Camera, FarOutStepsFollowSingleRounding) {
+    struct Case {
+        float rowPos;
+        float expectedStep;
+    };
+    const Case cases[] = {
+        {-1048576.0f, 0.875f},  // 2^20
+        {-4194304.0f, 1.0f},    // 2^22
+        {-16777214.0f, 1.0f},   // just above 2^24: still moves
+        {-16777216.0f, 0.0f},   // 2^24: stands still
+    };
+    for (const Case& c : cases) {
+        CameraState camera;
+        camera.rowPos = c.rowPos;
+        StepCamera(camera);
+        EXPECT_EQ(c.rowPos - camera.rowPos, c.expectedStep) << c.rowPos;
+    }
+    CameraState bob;
+    bob.bobPhase = 524288.0f;  // 2^19: the bob stops
+    StepCamera(bob);
+    EXPECT_EQ(bob.bobPhase, 524288.0f);
+}
+
+class March : public ::testing::Test {
+protected:
+    void SetUp() override { SetExtendedPrecision(); }
+    std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(256 * 256, 0);
+    static constexpr MarchOrigin kFirstFrame{272.0f, 0.0f, -0.90000004f};
+};
+
+TEST_F(March, WorkedExampleHitsTheCellsGreyOnTheThirdSample) {
+    ASSERT_EQ(Bits(kFirstFrame.rowPos), 0xBF666667u);
+    cells[118 * 256 + 188] = 245;
+    const ViewRay ray{1.0f, -4.0f, 2.0f, -4};
+    EXPECT_EQ(MarchRaySimple(ray, cells.data(), kFirstFrame), 0x77F5F5F5u);
+    // With the cell one higher it would hit on sample 2 already, at the same grey.
+    cells[118 * 256 + 188] = 248;
+    EXPECT_EQ(MarchRaySimple(ray, cells.data(), kFirstFrame), 0x77F8F8F8u);
+    // Sample 1 reads row 119 and never hits, even at 255.
+    cells[118 * 256 + 188] = 0;
+    cells[119 * 256 + 188] = 255;
+    EXPECT_EQ(MarchRaySimple(ray, cells.data(), kFirstFrame), 0x77000000u);
+}
+
+TEST_F(March, UniformMapsAndSky) {
+    const ViewRay down{0.3f, -20.0f, -1.7f, -20};
+    const ViewRay zeroRounded{0.3f, -0.4f, 1.0f, 0};
+    const ViewRay up{0.3f, 20.0f, 1.0f, 20};
+    EXPECT_EQ(MarchRaySimple(down, cells.data(), kFirstFrame), 0x77000000u);
+    EXPECT_EQ(MarchRaySimple(zeroRounded, cells.data(), kFirstFrame), kSkyWord);
+    EXPECT_EQ(MarchRaySimple(up, cells.data(), kFirstFrame), kSkyWord);
+    std::fill(cells.begin(), cells.end(), 255);
+    EXPECT_EQ(MarchRaySimple(down, cells.data(), kFirstFrame), 0x77FFFFFFu);
+    EXPECT_EQ(MarchRaySimple(zeroRounded, cells.data(), kFirstFrame), kSkyWord);
+}
+
+TEST_F(March, EntriesArePlacedMirrored) {
+    const ViewRay rays[3] = {{0, 5.0f, 0, 5}, {0, -5.0f, 0, -5}, {0, -5.0f, 0, -5}};
+    std::uint32_t framebuffer[3] = {1, 1, 1};
+    std::fill(cells.begin(), cells.end(), 7);
+    MarchRaysSimple(rays, 3, cells.data(), kFirstFrame, framebuffer);
+    EXPECT_EQ(framebuffer[2], kSkyWord);  // entry 0: the top-right pixel
+    EXPECT_EQ(framebuffer[1], 0x77070707u);
+    EXPECT_EQ(framebuffer[0], 0x77070707u);  // the last entry: the bottom-left pixel
+}
+
+TEST_F(March, CoordinatesWrapAtAnyMagnitude) {
+    // A ray straight down along no axis samples (rowPos, columnPos) every time.
+    const ViewRay straightDown{0.0f, -10.0f, 0.0f, -10};
+    struct Case {
+        float rowPos;
+        float columnPos;
+        int mapRow;
+        int mapColumn;
+    };
+    const Case cases[] = {
+        {-32769.0f, 0.0f, 255, 0},                                    // -2^15 - 1
+        {-1.0f, -1.0f, 255, 255},        {-16777215.0f, 3.0f, 1, 3},  // low byte of -2^24 + 1 is 1
+        {-16777216.0f, -257.0f, 0, 255}, {-0.5f, 0.5f, 0, 0},         // ties to even
+        {-1.5f, 2.5f, 254, 2},
+    };
+    for (const Case& c : cases) {
+        std::fill(cells.begin(), cells.end(), 0);
+        cells[c.mapRow * 256 + c.mapColumn] = 200;
+        const MarchOrigin origin{100.0f, c.columnPos, c.rowPos};
+        EXPECT_EQ(MarchRaySimple(straightDown, cells.data(), origin), 0x77C8C8C8u)
+            << c.rowPos << "," << c.columnPos;
+    }
+}
+
+TEST(RenderFrame, WritesEveryWordWithSkyOrAGreyOfTheMap) {
+    DetailImage detail;
+    for (int i = 0; i < kMapCells; ++i) {
+        detail.cells[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    }
+    HeightMap map;
+    SynthesizeHeightMap(map, detail);
+    std::vector<ViewRay> rays(256 * 256);
+    RenderState state;
+    state.viewRays = rays.data();
+    state.heightMap = &map;
+    std::vector<std::uint32_t> framebuffer(256 * 256, 0xDEADBEEFu);
+    std::vector<bool> present(256, false);
+    for (std::uint8_t c : map.cells) {
+        present[c] = true;
+    }
+    for (int frame = 1; frame <= 3; ++frame) {
+        RenderFrame(state, frame * 21, framebuffer.data(), 256, 256);
+        for (std::uint32_t w : framebuffer) {
+            if (w != kSkyWord) {
+                const std::uint32_t g = w & 0xFF;
+                ASSERT_EQ(w, kGroundBase + g * kGreyStep) << std::hex << w;
+                ASSERT_TRUE(present[g]) << g;
+            }
+        }
+    }
+    EXPECT_EQ(std::count(framebuffer.begin(), framebuffer.end(), 0xDEADBEEFu), 0);
+}
+
+}  // namespace
