@@ -1,0 +1,59 @@
+// The Win32 backend: a captionless topmost popup of the predefined "STATIC" class, drawn into
+// with SetDIBitsToDevice, with no message loop.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "display/display.h"
+
+namespace {
+
+// The frame header (all zero until filled) and the device context, set once by OpenDisplay and
+// kept for the whole run.
+BITMAPINFO frameHeader;
+HDC deviceContext;
+std::int32_t frameWidth;
+std::int32_t frameHeight;
+
+}  // namespace
+
+bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    // NOTE: the program never reads its window messages, and Windows replaces a window whose
+    // messages go unread for 5 seconds by a frozen "not responding" ghost; this keeps the
+    // program's own window on the screen instead.
+    DisableProcessWindowsGhosting();
+    const HWND window =
+        CreateWindowExA(WS_EX_TOPMOST, "STATIC", nullptr, WS_POPUP | WS_VISIBLE | WS_THICKFRAME, x,
+                        y, width, height, nullptr, nullptr, nullptr, nullptr);
+    // A failed creation passes a null handle on, which gives the screen's device context.
+    deviceContext = GetDC(window);
+
+    frameWidth = width;
+    frameHeight = height;
+    frameHeader.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    frameHeader.bmiHeader.biWidth = width;
+    frameHeader.bmiHeader.biHeight = height;  // positive: rows are stored bottom-up
+    frameHeader.bmiHeader.biPlanes = 1;
+    frameHeader.bmiHeader.biBitCount = 32;
+    frameHeader.bmiHeader.biCompression = BI_RGB;
+    frameHeader.bmiHeader.biSizeImage = 0;
+    frameHeader.bmiHeader.biXPelsPerMeter = 0;
+    frameHeader.bmiHeader.biYPelsPerMeter = 0;
+    frameHeader.bmiHeader.biClrUsed = 0;
+    frameHeader.bmiHeader.biClrImportant = 0;
+    return true;
+}
+
+void PresentFrame(const std::uint32_t* framebuffer) {
+    SetDIBitsToDevice(deviceContext, 0, 0, static_cast<DWORD>(frameWidth),
+                      static_cast<DWORD>(frameHeight), 0, 0, 0, static_cast<UINT>(frameHeight),
+                      framebuffer, &frameHeader, DIB_RGB_COLORS);
+}
+
+bool EscapeDown() {
+    return (static_cast<std::uint16_t>(GetAsyncKeyState(VK_ESCAPE)) & 0x8000u) != 0;
+}
+
+std::uint32_t ReadTick() {
+    return GetTickCount();
+}
