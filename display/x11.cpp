@@ -1,0 +1,112 @@
+// The X11 backend of display/display.h.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "display/display.h"
+#include "display/x11_keys.h"
+#include "display/x11_window.h"
+
+namespace {
+
+Display* display = nullptr;
+Window window = None;
+GC gc = nullptr;
+XImage image{};
+EscapeWatch escapeWatch;
+
+// A visual whose pixels are the framebuffer's words as they stand: 0x..RRGGBB in 32 bits.
+bool FindFramebufferVisual(XVisualInfo& found) {
+    XVisualInfo wanted{};
+    wanted.screen = DefaultScreen(display);
+    wanted.depth = 24;
+    wanted.c_class = TrueColor;
+    wanted.red_mask = 0xFF0000;
+    wanted.green_mask = 0x00FF00;
+    wanted.blue_mask = 0x0000FF;
+    int count = 0;
+    XVisualInfo* visuals =
+        XGetVisualInfo(display,
+                       VisualScreenMask | VisualDepthMask | VisualClassMask | VisualRedMaskMask |
+                           VisualGreenMaskMask | VisualBlueMaskMask,
+                       &wanted, &count);
+    if (visuals == nullptr) {
+        return false;
+    }
+    found = visuals[0];
+    for (int i = 0; i < count; ++i) {
+        if (visuals[i].visual == DefaultVisual(display, wanted.screen)) {
+            found = visuals[i];
+        }
+    }
+    XFree(visuals);
+    return true;
+}
+
+}  // namespace
+
+bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        const char* name = XDisplayName(nullptr);
+        if (name[0] == '\0') {
+            std::fputs("flyover: cannot open an X display: DISPLAY is not set\n", stderr);
+        } else {
+            std::fprintf(stderr, "flyover: cannot open the X display \"%s\"\n", name);
+        }
+        return false;
+    }
+    XVisualInfo visual{};
+    if (!FindFramebufferVisual(visual)) {
+        std::fputs("flyover: the X display has no 24-bit TrueColor visual\n", stderr);
+        return false;
+    }
+    if (!StartEscapeWatch(display, escapeWatch)) {
+        return false;
+    }
+    window = CreateFlightWindow(display, visual, x, y, width, height);
+    gc = XCreateGC(display, window, 0, nullptr);
+
+    // The image describes the framebuffer itself; PresentFrame points it at the words each time.
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = visual.depth;
+    image.bytes_per_line = width * 4;
+    image.bits_per_pixel = 32;
+    image.red_mask = visual.red_mask;
+    image.green_mask = visual.green_mask;
+    image.blue_mask = visual.blue_mask;
+    XInitImage(&image);
+    XFlush(display);
+    return true;
+}
+
+void PresentFrame(const std::uint32_t* framebuffer) {
+    // XPutImage only reads the data it is given.
+    image.data = const_cast<char*>(reinterpret_cast<const char*>(framebuffer));
+    // NOTE: X takes images top row first and refuses a negative row stride, so the bottom-up
+    // framebuffer goes out one row per request, each row read from where it lies.
+    for (int row = 0; row < image.height; ++row) {
+        XPutImage(display, window, gc, &image, 0, image.height - 1 - row, 0, row,
+                  static_cast<unsigned>(image.width), 1);
+    }
+    XFlush(display);
+}
+
+bool EscapeDown() {
+    return PollEscape(display, escapeWatch);
+}
+
+std::uint32_t ReadTick() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+}

@@ -1,0 +1,91 @@
+#include "display/x11_keys.h"
+
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+
+namespace {
+
+void FindEscapeKeycodes(Display* display, EscapeWatch& watch) {
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    int symbolsPerKeycode = 0;
+    KeySym* symbols = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode),
+                                          maxKeycode - minKeycode + 1, &symbolsPerKeycode);
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        watch.isEscape[keycode] = symbols != nullptr && keycode >= minKeycode &&
+                                  keycode <= maxKeycode &&
+                                  symbols[(keycode - minKeycode) * symbolsPerKeycode] == XK_Escape;
+    }
+    XFree(symbols);
+}
+
+void TakeEvent(Display* display, EscapeWatch& watch, XEvent& event) {
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        if (event.xmapping.request == MappingKeyboard) {
+            FindEscapeKeycodes(display, watch);
+        }
+        return;
+    }
+    if (event.type != GenericEvent || event.xcookie.extension != watch.inputOpcode ||
+        !XGetEventData(display, &event.xcookie)) {
+        return;
+    }
+    const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+    if ((event.xcookie.evtype == XI_RawKeyPress || event.xcookie.evtype == XI_RawKeyRelease) &&
+        raw->detail >= 0 && raw->detail < 256) {
+        watch.down[raw->detail] = event.xcookie.evtype == XI_RawKeyPress;
+    }
+    XFreeEventData(display, &event.xcookie);
+}
+
+}  // namespace
+
+bool StartEscapeWatch(Display* display, EscapeWatch& watch) {
+    int firstEvent = 0;
+    int firstError = 0;
+    // NOTE: raw events reach every client whatever the focus and, from version 2.1 on, even while
+    // another client grabs the keyboard; version 2.0 would still see them outside grabs.
+    int major = 2;
+    int minor = 2;
+    if (!XQueryExtension(display, "XInputExtension", &watch.inputOpcode, &firstEvent,
+                         &firstError) ||
+        XIQueryVersion(display, &major, &minor) != Success || major < 2) {
+        std::fputs("flyover: the X server has no XInput 2 extension to read the keyboard\n",
+                   stderr);
+        return false;
+    }
+    FindEscapeKeycodes(display, watch);
+
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask, XI_RawKeyPress);
+    XISetMask(mask, XI_RawKeyRelease);
+    XIEventMask eventMask{XIAllMasterDevices, static_cast<int>(sizeof mask), mask};
+    XISelectEvents(display, DefaultRootWindow(display), &eventMask, 1);
+
+    // The selection is made before the state is read, so every change after the reading comes
+    // in as an event and a key already held at start counts from the first poll on.
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        watch.down[keycode] = (keys[keycode / 8] >> (keycode % 8)) & 1;
+    }
+    return true;
+}
+
+bool PollEscape(Display* display, EscapeWatch& watch) {
+    while (XEventsQueued(display, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        TakeEvent(display, watch, event);
+    }
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (watch.isEscape[keycode] && watch.down[keycode]) {
+            return true;
+        }
+    }
+    return false;
+}
