@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages flyover needs, and only those that are missing.
+#   tools/deps.sh run    what building and running the program needs
+#   tools/deps.sh test   everything the full test suite needs (cross build, Wine, Xvfb, fuzzing)
+set -euo pipefail
+
+run_packages=(cmake make g++ libx11-dev libxi-dev libpng-dev libwebp-dev)
+test_packages=("${run_packages[@]}" libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool
+    x11-utils imagemagick g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
+    python3 unzip file dpkg-dev procps util-linux ffmpeg)
+
+case "${1:-run}" in
+    run) wanted=("${run_packages[@]}") ;;
+    test) wanted=("${test_packages[@]}") ;;
+    *) echo "usage: tools/deps.sh run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+    # NOTE: dpkg-query names i386 packages with their architecture suffix, so ask as written.
+    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}" >&2
+for p in "${missing[@]}"; do
+    if [[ "$p" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $sudo dpkg --add-architecture i386
+    fi
+done
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"

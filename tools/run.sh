@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds flyover and starts the flight in a window over the shipped terrain; Escape ends it.
+# Installs missing Debian packages first. Without an X display it writes a ten-second preview
+# with flyover-capture instead and prints the file's path.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh run
+cmake -S . -B build -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
+cmake --build build -j "$(nproc)" --target flyover flyover-capture flyover-detail >/dev/null
+
+# The program reads "pic.raw" from its working directory: the build puts the shipped one there.
+cd build/bin
+if [ -z "${DISPLAY:-}" ]; then
+    preview="$PWD/flyover-preview.webp"
+    echo "No X display found: writing a ten-second preview instead." >&2
+    ./flyover-capture --detail pic.raw --frames 476 --webp "$preview"
+    echo "$preview"
+    exit 0
+fi
+exec ./flyover

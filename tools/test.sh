@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the native build (unit, end-to-end under Xvfb, Wine
+# identity), the 32-bit Windows build's tests under Wine, the sanitizer build and a short fuzz run.
+# Installs missing Debian packages first. Usage: tools/test.sh [--quick]
+#   --quick   only the native build and its tests
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Packages"
+tools/deps.sh test
+
+if [ $quick -eq 0 ]; then
+    step "32-bit Windows build"
+    cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+        -DFLYOVER_WERROR=ON >/dev/null
+    cmake --build build-win32 -j "$jobs"
+    win32_dir="$root/build-win32"
+else
+    win32_dir=""
+fi
+
+step "Native build"
+cmake -S . -B build -DFLYOVER_WERROR=ON -DFLYOVER_WIN32_DIR="$win32_dir" >/dev/null
+cmake --build build -j "$jobs"
+
+step "Native tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ $quick -eq 1 ]; then
+    exit 0
+fi
+
+step "Windows tests under Wine"
+ctest --test-dir build-win32 --output-on-failure -j "$jobs"
+
+step "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+cmake -S . -B build-asan -DFLYOVER_SANITIZE=ON -DFLYOVER_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitizer
+
+step "Fuzzing (60 s)"
+tests/fuzz/run-fuzz.sh 60
