@@ -1,0 +1,32 @@
+// The command line of flyover-capture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Which march draws the frames: the one the program uses, or the reference march.
+enum class MarchChoice { kFast, kSimple };
+
+struct CaptureOptions {
+    std::string detailPath;  // empty: "pic.raw" when readable, otherwise an all-zero image
+    std::uint32_t frames = 1;
+    std::uint32_t intervalMs = 21;
+    std::int32_t startMs = 0;
+    std::uint64_t skip = 0;
+    std::uint32_t jobs = 0;  // 0: one per hardware thread
+    MarchChoice march = MarchChoice::kFast;
+    std::string rawPath;  // each output is off while its path is empty; "-" is standard output
+    std::string pngDir;
+    std::string webpPath;
+    std::string y4mPath;
+};
+
+enum class ParseOutcome { kRun, kHelp, kError };
+
+// Reads argv[1..argc) into `options` (which keeps its defaults for flags not given). On kError,
+// `error` is one line naming the problem; nothing outside `options` is touched.
+ParseOutcome ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions& options,
+                              std::string& error);
+
+// The usage text printed by --help.
+const char* CaptureUsage();

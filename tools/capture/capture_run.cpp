@@ -1,0 +1,220 @@
+#include "tools/capture/capture_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "render/march_select.h"
+#include "terrain/detail_image.h"
+#include "terrain/height_map.h"
+#include "tools/capture/capture_options.h"
+#include "tools/capture/frame_schedule.h"
+#include "tools/capture/progress.h"
+#include "tools/capture/raw_writer.h"
+#include "tools/capture/render_pool.h"
+#include "tools/capture/y4m_writer.h"
+#ifdef FLYOVER_CAPTURE_PNG
+#include "tools/capture/png_writer.h"
+#endif
+#ifdef FLYOVER_CAPTURE_WEBP
+#include "tools/capture/webp_writer.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitFailure = 2;
+
+struct Outputs {
+    RawStream raw;
+    Y4mStream y4m;
+#ifdef FLYOVER_CAPTURE_PNG
+    PngSequence png;
+#endif
+#ifdef FLYOVER_CAPTURE_WEBP
+    WebpAnimation webp;
+#endif
+    Progress progress;
+    std::string error;
+};
+
+bool ReadDetail(const std::string& path, DetailImage& image, std::string& error) {
+    std::ifstream stream;
+    if (path.empty()) {
+        ReadDetailFile(stream, kDetailFileName, image);  // optional: zeros without it
+        return true;
+    }
+    if (ReadDetailFile(stream, path, image)) {
+        return true;
+    }
+    std::error_code code;
+    const fs::file_type type = fs::status(path, code).type();
+    const char* reason = type == fs::file_type::not_found ? "no such file"
+                         : type != fs::file_type::regular ? "not a regular file"
+                                                          : "cannot be opened";
+    error = "--detail " + path + ": " + reason;
+    return false;
+}
+
+// Two outputs on one file would overwrite each other.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty() || a == "-" || b == "-") {
+        return false;
+    }
+    std::error_code code;
+    return fs::weakly_canonical(fs::absolute(a, code), code) ==
+           fs::weakly_canonical(fs::absolute(b, code), code);
+}
+
+bool CheckDistinct(const CaptureOptions& options, std::string& error) {
+    const std::string* paths[] = {&options.rawPath, &options.webpPath, &options.y4mPath};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = i + 1; j < 3; ++j) {
+            if (SameFile(*paths[i], *paths[j])) {
+                error = "two outputs name the same file " + *paths[j];
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void DiscardOutputs(Outputs& outputs) {
+    DiscardOutputFile(outputs.raw.file);
+    DiscardOutputFile(outputs.y4m.file);
+#ifdef FLYOVER_CAPTURE_PNG
+    DiscardPngSequence(outputs.png);
+#endif
+#ifdef FLYOVER_CAPTURE_WEBP
+    DiscardWebpAnimation(outputs.webp);
+#endif
+}
+
+bool BeginOutputs(const CaptureOptions& options, std::FILE* out, Outputs& outputs) {
+    // Animations show each frame for the interval, but for at least 1 ms.
+    const std::uint32_t frameMs = std::max<std::uint32_t>(options.intervalMs, 1);
+    std::string& error = outputs.error;
+    if (!options.rawPath.empty() && !BeginRawStream(options.rawPath, out, outputs.raw, error)) {
+        return false;
+    }
+    if (!options.y4mPath.empty() &&
+        !BeginY4mStream(options.y4mPath, out, frameMs, outputs.y4m, error)) {
+        return false;
+    }
+#ifdef FLYOVER_CAPTURE_PNG
+    if (!options.pngDir.empty() && !BeginPngSequence(options.pngDir, outputs.png, error)) {
+        return false;
+    }
+#endif
+#ifdef FLYOVER_CAPTURE_WEBP
+    if (!options.webpPath.empty() &&
+        !BeginWebpAnimation(options.webpPath, options.frames, frameMs, outputs.webp, error)) {
+        return false;
+    }
+#endif
+    (void)frameMs;
+    return true;
+}
+
+bool WriteFrame(void* context, std::uint32_t frame, const std::uint32_t* framebuffer) {
+    auto& outputs = *static_cast<Outputs*>(context);
+    std::string& error = outputs.error;
+    if (outputs.raw.file.stream != nullptr && !WriteRawFrame(outputs.raw, framebuffer, error)) {
+        return false;
+    }
+    if (outputs.y4m.file.stream != nullptr && !WriteY4mFrame(outputs.y4m, framebuffer, error)) {
+        return false;
+    }
+#ifdef FLYOVER_CAPTURE_PNG
+    if (!outputs.png.dir.empty() && !WritePngFrame(outputs.png, framebuffer, error)) {
+        return false;
+    }
+#endif
+#ifdef FLYOVER_CAPTURE_WEBP
+    if (outputs.webp.encoder != nullptr && !WriteWebpFrame(outputs.webp, framebuffer, error)) {
+        return false;
+    }
+#endif
+    UpdateProgress(outputs.progress, frame);
+    return true;
+}
+
+bool CommitOutputs(Outputs& outputs) {
+    std::string& error = outputs.error;
+    if (outputs.raw.file.stream != nullptr && !CommitOutputFile(outputs.raw.file, error)) {
+        return false;
+    }
+    if (outputs.y4m.file.stream != nullptr && !CommitOutputFile(outputs.y4m.file, error)) {
+        return false;
+    }
+#ifdef FLYOVER_CAPTURE_PNG
+    if (!outputs.png.dir.empty() && !CommitPngSequence(outputs.png, error)) {
+        return false;
+    }
+#endif
+#ifdef FLYOVER_CAPTURE_WEBP
+    if (outputs.webp.encoder != nullptr && !CommitWebpAnimation(outputs.webp, error)) {
+        return false;
+    }
+#endif
+    return true;
+}
+
+int Fail(std::FILE* err, const std::string& error) {
+    std::fprintf(err, "flyover-capture: %s\n", error.c_str());
+    return kExitFailure;
+}
+
+}  // namespace
+
+int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    CaptureOptions options;
+    std::string error;
+    switch (ParseCaptureArgs(argc, argv, options, error)) {
+        case ParseOutcome::kHelp:
+            std::fputs(CaptureUsage(), out);
+            return std::fflush(out) == 0 ? 0 : kExitFailure;
+        case ParseOutcome::kError:
+            return Fail(err, error);
+        case ParseOutcome::kRun:
+            break;
+    }
+    if (!CheckDistinct(options, error)) {
+        return Fail(err, error);
+    }
+
+    const auto detail = std::make_unique<DetailImage>();
+    if (!ReadDetail(options.detailPath, *detail, error)) {
+        return Fail(err, error);
+    }
+    const auto heightMap = std::make_unique<HeightMap>();
+    SynthesizeHeightMap(*heightMap, *detail);
+
+    const auto outputs = std::make_unique<Outputs>();
+    if (!BeginOutputs(options, out, *outputs)) {
+        DiscardOutputs(*outputs);
+        return Fail(err, outputs->error);
+    }
+
+    CaptureRun run{};
+    run.heightMap = heightMap.get();
+    run.march = options.march == MarchChoice::kSimple ? MarchRaysSimple : SelectMarch();
+    SkipCamera(run.camera, options.skip);
+    run.startMs = options.startMs;
+    run.intervalMs = options.intervalMs;
+    run.frames = options.frames;
+
+    BeginProgress(outputs->progress, err, options.frames);
+    const std::uint32_t jobs = options.jobs != 0 ? options.jobs : DefaultJobs();
+    const bool rendered = RenderFrames(run, jobs, WriteFrame, outputs.get());
+    EndProgress(outputs->progress);
+    if (!rendered || !CommitOutputs(*outputs)) {
+        DiscardOutputs(*outputs);
+        return Fail(err, outputs->error);
+    }
+    return 0;
+}

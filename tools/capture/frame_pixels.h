@@ -1,0 +1,15 @@
+// Byte layouts of a captured framebuffer.
+#pragma once
+
+#include <cstdint>
+
+#include "tools/capture/render_pool.h"
+
+inline constexpr int kRawFrameBytes = kCapturePixels * 4;
+inline constexpr int kRgbFrameBytes = kCapturePixels * 3;
+
+// Each word as four little-endian bytes, in memory order (bottom row first).
+void ToLittleEndian(const std::uint32_t* framebuffer, std::uint8_t* bytes);
+
+// Red, green and blue of each pixel, top row first; the word's fourth byte is dropped.
+void ToRgbTopRowFirst(const std::uint32_t* framebuffer, std::uint8_t* rgb);

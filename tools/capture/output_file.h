@@ -1,0 +1,34 @@
+// Output files that appear under their name only once complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+struct OutputFile {
+    std::string label;     // the option that named it, for messages
+    std::string path;      // the final name; "-" for standard output
+    std::string tempPath;  // where it is written until committed; empty for standard output
+    std::FILE* stream = nullptr;
+};
+
+// Opens a temporary file beside `path` (or, for "-", `standardOutput` switched to binary).
+// On failure `error` is one line naming `label`, `path` and the reason.
+bool OpenOutputFile(const std::string& label, const std::string& path, std::FILE* standardOutput,
+                    OutputFile& file, std::string& error);
+
+// Appends `size` bytes to the file.
+bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size, std::string& error);
+
+// Closes the file and gives it its final name (standard output is flushed only).
+bool CommitOutputFile(OutputFile& file, std::string& error);
+
+// Closes the file and removes it, leaving nothing under either name; harmless when not open.
+void DiscardOutputFile(OutputFile& file);
+
+// A name beside `path` that does not exist yet, for writing `path` in full before it appears.
+std::string TemporaryNameFor(const std::string& path);
+
+// `error` = "LABEL PATH: WHAT (REASON)" with the reason taken from errno; returns false.
+bool FileError(const std::string& label, const std::string& path, const char* what,
+               std::string& error);

@@ -1,0 +1,149 @@
+#include "tools/capture/render_pool.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "render/render_frame.h"
+#include "tools/capture/frame_schedule.h"
+
+#ifdef FLYOVER_CAPTURE_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
+namespace {
+
+constexpr std::uint32_t kMaxJobs = 256;
+
+RenderState StateFor(const CaptureRun& run, ViewRay* viewRays) {
+    RenderState state;
+    state.viewRays = viewRays;
+    state.heightMap = run.heightMap;
+    state.march = run.march;
+    return state;
+}
+
+bool RenderInOrder(const CaptureRun& run, FrameSink sink, void* context) {
+    std::vector<ViewRay> viewRays(kCapturePixels);
+    std::vector<std::uint32_t> framebuffer(kCapturePixels);
+    RenderState state = StateFor(run, viewRays.data());
+    state.camera = run.camera;
+    for (std::uint32_t frame = 1; frame <= run.frames; ++frame) {
+        RenderFrame(state, FrameElapsedMs(run.startMs, run.intervalMs, frame), framebuffer.data(),
+                    kCaptureWidth, kCaptureHeight);
+        if (!sink(context, frame, framebuffer.data())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#ifdef FLYOVER_CAPTURE_THREADS
+
+// Frame f is rendered into slot f % slots.size(), which is free once frame f - slots.size() has
+// been handed to the sink.
+struct Pool {
+    const CaptureRun* run;
+    std::mutex mutex;
+    std::condition_variable slotFreed;
+    std::condition_variable frameReady;
+    CameraState nextCamera;
+    std::uint64_t nextFrame = 1;
+    std::uint64_t handedOut = 0;  // frames 1..handedOut have been passed to the sink
+    bool stop = false;
+    std::vector<std::vector<std::uint32_t>> slots;
+    std::vector<char> ready;
+};
+
+void Work(Pool& pool) {
+    const CaptureRun& run = *pool.run;
+    std::vector<ViewRay> viewRays(kCapturePixels);
+    RenderState state = StateFor(run, viewRays.data());
+    const std::uint64_t slotCount = pool.slots.size();
+
+    std::unique_lock lock(pool.mutex);
+    while (!pool.stop && pool.nextFrame <= run.frames) {
+        const std::uint64_t frame = pool.nextFrame++;
+        // Each frame's camera is the one before it stepped once, so it is handed out in order.
+        state.camera = pool.nextCamera;
+        StepCamera(pool.nextCamera);
+        pool.slotFreed.wait(lock, [&] { return pool.stop || pool.handedOut + slotCount >= frame; });
+        if (pool.stop) {
+            return;
+        }
+        const std::size_t slot = frame % slotCount;
+        lock.unlock();
+        RenderFrame(state,
+                    FrameElapsedMs(run.startMs, run.intervalMs, static_cast<std::uint32_t>(frame)),
+                    pool.slots[slot].data(), kCaptureWidth, kCaptureHeight);
+        lock.lock();
+        pool.ready[slot] = 1;
+        pool.frameReady.notify_all();
+    }
+}
+
+bool RenderInParallel(const CaptureRun& run, std::uint32_t workers, FrameSink sink, void* context) {
+    Pool pool;
+    pool.run = &run;
+    pool.nextCamera = run.camera;
+    // Two slots per worker keep every worker busy while the sink takes the oldest frame.
+    pool.slots.assign(2 * workers, std::vector<std::uint32_t>(kCapturePixels));
+    pool.ready.assign(pool.slots.size(), 0);
+
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (std::uint32_t i = 0; i < workers; ++i) {
+        threads.emplace_back(Work, std::ref(pool));
+    }
+
+    bool completed = true;
+    for (std::uint32_t frame = 1; frame <= run.frames; ++frame) {
+        const std::size_t slot = frame % pool.slots.size();
+        std::unique_lock lock(pool.mutex);
+        pool.frameReady.wait(lock, [&] { return pool.ready[slot] != 0; });
+        lock.unlock();
+        const bool accepted = sink(context, frame, pool.slots[slot].data());
+        lock.lock();
+        pool.ready[slot] = 0;
+        pool.handedOut = frame;
+        if (!accepted) {
+            pool.stop = true;
+            completed = false;
+        }
+        pool.slotFreed.notify_all();
+        if (!accepted) {
+            break;
+        }
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return completed;
+}
+
+#endif
+
+}  // namespace
+
+bool RenderFrames(const CaptureRun& run, std::uint32_t jobs, FrameSink sink, void* context) {
+#ifdef FLYOVER_CAPTURE_THREADS
+    const std::uint32_t workers = std::min({jobs, run.frames, kMaxJobs});
+    if (workers > 1) {
+        return RenderInParallel(run, workers, sink, context);
+    }
+#else
+    (void)jobs;
+#endif
+    return RenderInOrder(run, sink, context);
+}
+
+std::uint32_t DefaultJobs() {
+#ifdef FLYOVER_CAPTURE_THREADS
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+#else
+    // NOTE: the mingw-w64 toolchain with the win32 thread model has no std::thread; such a build
+    // renders on the calling thread, which gives the same frames.
+    return 1;
+#endif
+}

@@ -1,0 +1,33 @@
+// Rendering a capture's frames, in parallel, handed out in frame order.
+#pragma once
+
+#include <cstdint>
+
+#include "render/camera.h"
+#include "render/march.h"
+#include "terrain/map.h"
+
+inline constexpr std::int32_t kCaptureWidth = 256;
+inline constexpr std::int32_t kCaptureHeight = 256;
+inline constexpr std::int32_t kCapturePixels = kCaptureWidth * kCaptureHeight;
+
+struct CaptureRun {
+    const HeightMap* heightMap;
+    MarchFn march;
+    CameraState camera;  // as it stands before frame 1
+    std::int32_t startMs;
+    std::uint32_t intervalMs;
+    std::uint32_t frames;  // 1 or more
+};
+
+// Receives frame `frame`'s framebuffer (kCapturePixels words, bottom row first); false stops the
+// capture.
+using FrameSink = bool (*)(void* context, std::uint32_t frame, const std::uint32_t* framebuffer);
+
+// Renders frames 1 to run.frames on up to `jobs` threads and passes each to `sink` on the calling
+// thread, in frame order; the frames are the same for every `jobs`. Returns false when the sink
+// stopped the capture.
+bool RenderFrames(const CaptureRun& run, std::uint32_t jobs, FrameSink sink, void* context);
+
+// The default job count: the number of hardware threads (1 when this build has no threads).
+std::uint32_t DefaultJobs();

@@ -1,0 +1,48 @@
+#include "tools/capture/y4m_writer.h"
+
+#include "tools/capture/frame_pixels.h"
+
+namespace {
+
+const char kFrameHeader[] = "FRAME\n";
+
+}  // namespace
+
+YCbCr ToYCbCr(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    // For 8-bit inputs the results lie in 16..235 (Y) and 16..240 (Cb, Cr): no clamping needed.
+    const int r = red, g = green, b = blue;
+    return {static_cast<std::uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16),
+            static_cast<std::uint8_t>(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128),
+            static_cast<std::uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128)};
+}
+
+bool BeginY4mStream(const std::string& path, std::FILE* standardOutput, std::uint32_t frameMs,
+                    Y4mStream& y4m, std::string& error) {
+    y4m.planes.resize(3 * kCapturePixels);
+    if (!OpenOutputFile("--y4m", path, standardOutput, y4m.file, error)) {
+        return false;
+    }
+    const std::string header =
+        "YUV4MPEG2 W" + std::to_string(kCaptureWidth) + " H" + std::to_string(kCaptureHeight) +
+        " F1000:" + std::to_string(frameMs) + " Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
+    return WriteOutputFile(y4m.file, header.data(), header.size(), error);
+}
+
+bool WriteY4mFrame(Y4mStream& y4m, const std::uint32_t* framebuffer, std::string& error) {
+    std::uint8_t* y = y4m.planes.data();
+    std::uint8_t* cb = y + kCapturePixels;
+    std::uint8_t* cr = cb + kCapturePixels;
+    for (int row = kCaptureHeight - 1; row >= 0; --row) {
+        const std::uint32_t* word = framebuffer + row * kCaptureWidth;
+        for (int column = 0; column < kCaptureWidth; ++column) {
+            const YCbCr pixel = ToYCbCr(static_cast<std::uint8_t>(word[column] >> 16),
+                                        static_cast<std::uint8_t>(word[column] >> 8),
+                                        static_cast<std::uint8_t>(word[column]));
+            *y++ = pixel.y;
+            *cb++ = pixel.cb;
+            *cr++ = pixel.cr;
+        }
+    }
+    return WriteOutputFile(y4m.file, kFrameHeader, sizeof kFrameHeader - 1, error) &&
+           WriteOutputFile(y4m.file, y4m.planes.data(), y4m.planes.size(), error);
+}
