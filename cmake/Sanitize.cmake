@@ -1,0 +1,29 @@
+# Instrumented builds, each in a build directory of its own.
+#   FLYOVER_SANITIZE  AddressSanitizer and UndefinedBehaviorSanitizer on every target; the first
+#                     finding ends the process.
+#   FLYOVER_FUZZ      the libFuzzer target in tests/fuzz (Clang only); every target is built with
+#                     coverage instrumentation for it.
+option(FLYOVER_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(FLYOVER_FUZZ "Build the libFuzzer target (Clang)" OFF)
+
+if(FLYOVER_SANITIZE)
+    set(flyover_sanitize_options
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(flyover_flags INTERFACE ${flyover_sanitize_options})
+    target_link_options(flyover_flags INTERFACE ${flyover_sanitize_options})
+    # The program allocates its three frame buffers once per run and never frees them; a test
+    # that runs the whole program more than once in one process loses the earlier ones on
+    # purpose, so the leak check leaves exactly those allocations aside.
+    set(flyover_lsan_source ${CMAKE_BINARY_DIR}/lsan_suppressions.cpp)
+    file(WRITE ${flyover_lsan_source}
+        "extern \"C\" const char* __lsan_default_suppressions();\n"
+        "extern \"C\" const char* __lsan_default_suppressions() { return \"leak:RunFlyover\\n\"; }\n")
+    target_sources(flyover_flags INTERFACE ${flyover_lsan_source})
+endif()
+
+if(FLYOVER_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "FLYOVER_FUZZ needs Clang (configure with CMAKE_CXX_COMPILER=clang++)")
+    endif()
+    target_compile_options(flyover_flags INTERFACE -fsanitize=fuzzer-no-link)
+endif()
