@@ -132,9 +132,9 @@ Window CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, in
                       static_cast<unsigned>(height), 0, visual.depth, InputOutput, visual.visual,
                       CWBackPixel | CWBorderPixel | CWColormap, &attributes);
 
-    // Decorations: a sizing border and nothing else, so no title bar.
-    const long motifHints[5] = {2 /* decorations given */, 0, 2 | 4 /* border, resize handles */, 0,
-                                0};
+    // NOTE: the decorations asked for are the border alone; naming resize handles as well makes
+    // some managers add their title bar back.
+    const long motifHints[5] = {2 /* decorations given */, 0, 2 /* border */, 0, 0};
     XChangeProperty(display, window, atoms[kMotifHints], atoms[kMotifHints], 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motifHints), 5);
     XChangeProperty(display, window, atoms[kState], XA_ATOM, 32, PropModeReplace,

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# End-to-end checks of the real program on a private Xvfb server.
+# Usage: flyover_e2e.sh CASE PATH-TO-FLYOVER
+set -u
+source "$(dirname "$0")/xvfb.sh"
+
+CASE=$1
+FLYOVER=$2
+WORK="$X11_TEST_DIR/work"
+mkdir -p "$WORK"
+
+# Starts the program in $WORK, its standard error in $X11_TEST_DIR/stderr; sets FLYOVER_PID.
+start_flyover() {
+    (cd "$WORK" && exec "$FLYOVER") 2>"$X11_TEST_DIR/stderr" &
+    FLYOVER_PID=$!
+    track "$FLYOVER_PID"
+}
+
+# Sends Escape and checks that the program then ends within a second with exit code 0.
+escape_ends_flyover() {
+    kill -0 "$FLYOVER_PID" 2>/dev/null || fail "the program ended before Escape"
+    xdotool key Escape
+    wait_exit "$FLYOVER_PID" 1 || fail "the program still runs a second after Escape"
+    wait "$FLYOVER_PID"
+    local code=$?
+    [[ $code -eq 0 ]] || fail "exit code $code after Escape"
+    [[ ! -s "$X11_TEST_DIR/stderr" ]] || fail "unexpected output: $(<"$X11_TEST_DIR/stderr")"
+}
+
+# Writes a detail image whose every byte is 1, which leaves the deposit walk's relief as it is.
+write_relief_detail() {
+    head -c 65536 /dev/zero | tr '\0' '\001' >"$WORK/pic.raw"
+}
+
+# Grabs the screen's 256 x 256 top-left corner as raw RGB bytes into $1.
+grab_corner() {
+    import -window root -crop 256x256+0+0 +repage -depth 8 "rgb:$1" || fail "import failed"
+}
+
+# Prints "<pixels that are neither sky nor grey> <distinct colours>" for a raw RGB grab.
+classify_grab() {
+    od -An -v -tu1 -w3 "$1" | awk '
+        { seen[$1 " " $2 " " $3] = 1 }
+        !($1 == 119 && $2 == 85 && $3 == 221) && !($1 == $2 && $2 == $3) { ++odd }
+        END { n = 0; for (c in seen) ++n; print odd + 0, n }'
+}
+
+case "$CASE" in
+pic_raw_created)
+    # Started in an empty directory, it leaves exactly one empty "pic.raw" there.
+    start_xvfb
+    start_flyover
+    [[ -n $(wait_window flyover) ]] || fail "no window appeared"
+    escape_ends_flyover
+    [[ $(ls -A "$WORK") == "pic.raw" ]] || fail "directory holds: $(ls -A "$WORK")"
+    [[ -f "$WORK/pic.raw" && ! -s "$WORK/pic.raw" ]] || fail "pic.raw is not an empty file"
+    ;;
+
+pic_raw_kept)
+    # An existing "pic.raw", longer than the image, is left byte for byte as it was.
+    start_xvfb
+    head -c 70000 /dev/urandom >"$WORK/pic.raw"
+    cp "$WORK/pic.raw" "$X11_TEST_DIR/pic.raw.before"
+    start_flyover
+    [[ -n $(wait_window flyover) ]] || fail "no window appeared"
+    sleep 0.3
+    escape_ends_flyover
+    cmp "$WORK/pic.raw" "$X11_TEST_DIR/pic.raw.before" || fail "pic.raw changed"
+    ;;
+
+window)
+    # One unnamed window at (0, 0), outer size 256 x 256, asking for a border without a title and
+    # for staying above.
+    start_xvfb
+    start_flyover
+    id=$(wait_window flyover)
+    [[ -n $id ]] || fail "no window appeared"
+    info=$(xwininfo -id "$id")
+    field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$info"; }
+    [[ $(field "Absolute upper-left X") == 0 && $(field "Absolute upper-left Y") == 0 ]] ||
+        fail "window not at (0, 0): $info"
+    border=$(field "Border width")
+    (($(field "Width") + 2 * border == 256 && $(field "Height") + 2 * border == 256)) ||
+        fail "outer size is not 256 x 256: $info"
+    [[ $(field "Map State") == IsViewable ]] || fail "window not viewable"
+    props=$(xprop -id "$id")
+    grep -q '^_NET_WM_STATE(ATOM) = _NET_WM_STATE_ABOVE$' <<<"$props" || fail "no ABOVE state"
+    # Motif hints: decorations given, being the border alone, so no title.
+    grep -q '^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x2, 0x0, 0x0$' <<<"$props" ||
+        fail "Motif hints: $props"
+    ! grep -q '^WM_NAME' <<<"$props" || fail "the window has a name"
+    escape_ends_flyover
+    ;;
+
+window_managed)
+    # Under a window manager: the frame's outer rectangle is 256 x 256 at (0, 0), with a border of
+    # the same width on top as on the left (no title bar), and the window stays above a newer one.
+    command -v openbox >/dev/null || {
+        echo "SKIP: openbox is not installed"
+        exit 77
+    }
+    start_xvfb
+    openbox --sm-disable >"$X11_TEST_DIR/openbox.log" 2>&1 &
+    track $!
+    for ((i = 0; i < 200; ++i)); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
+    ((i < 200)) || fail "openbox did not start"
+    start_flyover
+    id=$(wait_window flyover)
+    [[ -n $id ]] || fail "no window appeared"
+    sleep 0.5
+    frame=$(xwininfo -id "$id" -tree | awk '/Parent window id/ { print $4 }')
+    read -r fx fy fw fh < <(xwininfo -id "$frame" | awk -F: '
+        /Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+        /Width/ { w = $2 } /Height/ { h = $2 } /Border width/ { b = $2 }
+        END { print x + 0, y + 0, w + 2 * b, h + 2 * b }')
+    [[ "$fx $fy $fw $fh" == "0 0 256 256" ]] || fail "frame is ${fw}x${fh} at ($fx, $fy)"
+    read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS |
+        sed 's/.*= //; s/,/ /g')
+    ((top == left && left > 0)) || fail "frame extents $left $right $top $bottom: a title bar?"
+    xmessage -geometry +0+0 "newer window" &
+    track $!
+    other=$(wait_window xmessage)
+    [[ -n $other ]] || fail "no other window appeared"
+    sleep 0.5
+    top_window=$(xprop -root _NET_CLIENT_LIST_STACKING | awk '{ print $NF }')
+    (($(printf '%d' "$top_window") == id)) || fail "the newer window is above the program's"
+    escape_ends_flyover
+    ;;
+
+frames)
+    # After a second the corner shows a rendered landscape, sky and greys only, and it moves.
+    start_xvfb
+    write_relief_detail
+    start_flyover
+    [[ -n $(wait_window flyover) ]] || fail "no window appeared"
+    sleep 1
+    grab_corner "$X11_TEST_DIR/first.rgb"
+    read -r odd colours < <(classify_grab "$X11_TEST_DIR/first.rgb")
+    ((odd == 0)) || fail "$odd pixels are neither sky nor grey"
+    ((colours >= 3)) || fail "only $colours colours: no landscape drawn"
+    sleep 0.5
+    grab_corner "$X11_TEST_DIR/second.rgb"
+    read -r odd colours < <(classify_grab "$X11_TEST_DIR/second.rgb")
+    ((odd == 0)) || fail "$odd pixels are neither sky nor grey later"
+    ! cmp -s "$X11_TEST_DIR/first.rgb" "$X11_TEST_DIR/second.rgb" || fail "the image stands still"
+    escape_ends_flyover
+    ;;
+
+escape_other_focus)
+    # Escape ends the program while another client's window has the keyboard focus.
+    start_xvfb
+    start_flyover
+    [[ -n $(wait_window flyover) ]] || fail "no window appeared"
+    xmessage -geometry +400+400 "focus" &
+    track $!
+    other=$(wait_window xmessage)
+    [[ -n $other ]] || fail "no other window appeared"
+    xdotool windowfocus --sync "$other" || fail "could not focus the other window"
+    [[ $(xdotool getwindowfocus) == "$other" ]] || fail "focus is not on the other window"
+    sleep 0.3
+    escape_ends_flyover
+    ;;
+
+escape_held)
+    # Escape already down at start: the program shows its window and ends in the first pass.
+    start_xvfb
+    # NOTE: the server lets go of a client's synthetic key presses when that client disconnects,
+    # so xdotool stays connected while the key is to be held.
+    xdotool keydown Escape sleep 20 keyup Escape &
+    track $!
+    sleep 0.5
+    start_flyover
+    wait_exit "$FLYOVER_PID" 10 || fail "the program runs on with Escape held"
+    wait "$FLYOVER_PID"
+    code=$?
+    [[ $code -eq 0 ]] || fail "exit code $code"
+    [[ -f "$WORK/pic.raw" ]] || fail "start-up did not run"
+    ;;
+
+no_display)
+    # Without a display to open: one line on standard error and exit code 1, never a hang.
+    for display in unset ":$((RANDOM % 1000 + 5000))"; do
+        if [[ $display == unset ]]; then
+            (cd "$WORK" && exec env -u DISPLAY "$FLYOVER") >"$X11_TEST_DIR/stdout" \
+                2>"$X11_TEST_DIR/stderr" &
+        else
+            [[ ! -e /tmp/.X11-unix/X${display#:} ]] || continue
+            (cd "$WORK" && DISPLAY=$display exec "$FLYOVER") >"$X11_TEST_DIR/stdout" \
+                2>"$X11_TEST_DIR/stderr" &
+        fi
+        pid=$!
+        track "$pid"
+        wait_exit "$pid" 10 || fail "DISPLAY $display: the program hangs"
+        wait "$pid"
+        code=$?
+        [[ $code -eq 1 ]] || fail "DISPLAY $display: exit code $code"
+        [[ $(wc -l <"$X11_TEST_DIR/stderr") -eq 1 ]] ||
+            fail "DISPLAY $display: stderr is not one line: $(<"$X11_TEST_DIR/stderr")"
+        [[ ! -s "$X11_TEST_DIR/stdout" ]] || fail "DISPLAY $display: output on stdout"
+        echo "DISPLAY $display: $(<"$X11_TEST_DIR/stderr")"
+    done
+    ;;
+
+*)
+    fail "unknown case $CASE"
+    ;;
+esac
+echo "PASS: $CASE"

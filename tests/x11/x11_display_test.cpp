@@ -1,0 +1,172 @@
+// The X11 backend against a live X server: where each framebuffer word lands on the screen, how
+// the Escape state follows the keyboard wherever the focus is, and the tick.
+// NOTE: GoogleTest comes before the X headers, whose None and Bool macros would break it.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "display/display.h"
+
+namespace {
+
+constexpr int kSize = 256;
+
+// The test's own connection, acting as the user and as another client on the same server.
+Display* user = nullptr;
+bool escapeAtFirstPoll = false;
+
+void SetKey(KeySym symbol, bool down) {
+    XTestFakeKeyEvent(user, XKeysymToKeycode(user, symbol), down, CurrentTime);
+    XSync(user, False);
+}
+
+// Polls EscapeDown until it answers `wanted`, for up to two seconds; returns the last answer.
+bool EscapeSettlesTo(bool wanted) {
+    bool down = !wanted;
+    for (int i = 0; i < 200 && down != wanted; ++i) {
+        usleep(10000);
+        down = EscapeDown();
+    }
+    return down;
+}
+
+// Polls EscapeDown for a tenth of a second; true if it ever answered down.
+bool EscapeSeenWithin100Ms() {
+    bool seen = false;
+    for (int i = 0; i < 10; ++i) {
+        usleep(10000);
+        seen = EscapeDown() || seen;
+    }
+    return seen;
+}
+
+// The screen's top-left 256 x 256 pixels as 0xRRGGBB, row by row from the top.
+std::vector<std::uint32_t> GrabCorner() {
+    XImage* image =
+        XGetImage(user, DefaultRootWindow(user), 0, 0, kSize, kSize, AllPlanes, ZPixmap);
+    std::vector<std::uint32_t> pixels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            pixels[y * kSize + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+// Returns the screen's corner once it shows `expected`, or as it is after two seconds.
+std::vector<std::uint32_t> WaitForCorner(const std::vector<std::uint32_t>& expected) {
+    std::vector<std::uint32_t> shown = GrabCorner();
+    for (int i = 0; i < 200 && shown != expected; ++i) {
+        usleep(10000);
+        shown = GrabCorner();
+    }
+    return shown;
+}
+
+std::uint32_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+class X11Display : public testing::Test {
+protected:
+    // Escape goes down before the display opens, so only the seeded state can report it.
+    static void SetUpTestSuite() {
+        user = XOpenDisplay(nullptr);
+        ASSERT_NE(user, nullptr);
+        SetKey(XK_Escape, true);
+        ASSERT_TRUE(OpenDisplay(0, 0, kSize, kSize));
+        escapeAtFirstPoll = EscapeDown();
+        SetKey(XK_Escape, false);
+        ASSERT_FALSE(EscapeSettlesTo(false));
+    }
+};
+
+TEST_F(X11Display, EscapeHeldBeforeOpeningIsDownAtFirstPoll) {
+    EXPECT_TRUE(escapeAtFirstPoll);
+}
+
+TEST_F(X11Display, EscapeFollowsTheKeyWhileAnotherWindowHasTheFocus) {
+    const Window other =
+        XCreateSimpleWindow(user, DefaultRootWindow(user), 400, 400, 50, 50, 0, 0, 0);
+    XMapWindow(user, other);
+    XSync(user, False);
+    XSetInputFocus(user, other, RevertToParent, CurrentTime);
+    XSync(user, False);
+
+    SetKey(XK_a, true);
+    SetKey(XK_Shift_L, true);
+    EXPECT_FALSE(EscapeSeenWithin100Ms()) << "other keys count as Escape";
+    SetKey(XK_Escape, true);
+    EXPECT_TRUE(EscapeSettlesTo(true));
+    SetKey(XK_a, false);
+    EXPECT_TRUE(EscapeSettlesTo(true)) << "releasing another key released Escape";
+    SetKey(XK_Escape, false);
+    EXPECT_FALSE(EscapeSettlesTo(false));
+    SetKey(XK_Shift_L, false);
+
+    XDestroyWindow(user, other);
+    XSync(user, False);
+}
+
+TEST_F(X11Display, EscapePressedAndReleasedBetweenPollsIsNotSeen) {
+    SetKey(XK_Escape, true);
+    SetKey(XK_Escape, false);
+    usleep(50000);
+    EXPECT_FALSE(EscapeDown());
+}
+
+TEST_F(X11Display, EveryWordLandsAtItsPointTopRowFirstWithTheTopByteIgnored) {
+    // Red is the row counted from the bottom, green the column, blue their mix; the top byte is
+    // noise that must not show.
+    std::vector<std::uint32_t> framebuffer(kSize * kSize);
+    std::vector<std::uint32_t> expected(kSize * kSize);
+    for (std::uint32_t row = 0; row < kSize; ++row) {
+        for (std::uint32_t column = 0; column < kSize; ++column) {
+            const std::uint32_t colour = row << 16 | column << 8 | (((row * 3) ^ column) & 0xFF);
+            framebuffer[row * kSize + column] = ((row * 131 + column * 7) & 0xFF) << 24 | colour;
+            expected[(kSize - 1 - row) * kSize + column] = colour;
+        }
+    }
+    PresentFrame(framebuffer.data());
+    std::vector<std::uint32_t> shown = WaitForCorner(expected);
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_EQ(shown[0], framebuffer[kSize * (kSize - 1)] & 0xFFFFFF) << "top-left pixel";
+    EXPECT_EQ(shown[(kSize - 1) * kSize], framebuffer[0] & 0xFFFFFF) << "bottom-left pixel";
+    EXPECT_TRUE(shown == expected);
+
+    // The next presentation replaces the whole image, and the words have been taken over when
+    // the call returns: clearing them at once changes nothing on the screen.
+    for (std::uint32_t& word : framebuffer) {
+        word = ~word;
+    }
+    for (std::uint32_t& pixel : expected) {
+        pixel = ~pixel & 0xFFFFFF;
+    }
+    PresentFrame(framebuffer.data());
+    std::fill(framebuffer.begin(), framebuffer.end(), 0u);
+    EXPECT_TRUE(WaitForCorner(expected) == expected);
+}
+
+TEST_F(X11Display, TickIsTheMonotonicClockInMilliseconds) {
+    const std::uint32_t before = MonotonicMs();
+    const std::uint32_t tick = ReadTick();
+    const std::uint32_t after = MonotonicMs();
+    EXPECT_LE(tick - before, after - before);
+    usleep(30000);
+    EXPECT_GE(ReadTick() - tick, 30u);
+}
+
+}  // namespace
