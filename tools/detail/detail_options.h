@@ -1,0 +1,21 @@
+// The command line of flyover-detail.
+#pragma once
+
+#include <string>
+
+#include "tools/detail/detail_noise.h"
+
+struct DetailOptions {
+    DetailNoise noise;
+    std::string outputPath;  // "-" is standard output
+};
+
+enum class DetailParse { kRun, kHelp, kError };
+
+// Reads argv[1..argc) into `options` (flags not given keep their defaults); --help anywhere gives
+// kHelp. On kError, `error` is one line naming the problem.
+DetailParse ParseDetailArgs(int argc, const char* const* argv, DetailOptions& options,
+                            std::string& error);
+
+// The usage text printed by --help.
+const char* DetailUsage();
