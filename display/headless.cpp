@@ -23,6 +23,10 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
 
 void PresentFrame(const std::uint32_t* framebuffer) {
     HeadlessDisplay& d = Headless();
+    ++d.presentCalls;
+    if (!d.recordFrames) {
+        return;
+    }
     d.presented.emplace_back(framebuffer,
                              framebuffer + static_cast<std::size_t>(d.width) * d.height);
 }

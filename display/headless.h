@@ -12,8 +12,10 @@ struct HeadlessDisplay {
     std::function<std::uint32_t()> tick;
     // Each EscapeDown call returns escape(); the default never presses it.
     std::function<bool()> escape;
-    // A copy of the framebuffer at each presentation, in order.
+    // A copy of the framebuffer at each presentation, in order, kept while recordFrames is set.
     std::vector<std::vector<std::uint32_t>> presented;
+    bool recordFrames = true;
+    std::uint32_t presentCalls = 0;
     std::uint32_t tickCalls = 0;
     std::uint32_t escapeCalls = 0;
 };
