@@ -1,5 +1,7 @@
 #include "render/march_select.h"
 
+#include "render/march_fast.h"
+
 MarchFn SelectMarch() {
-    return MarchRaysSimple;
+    return CpuHasAvx2() ? MarchRaysFastAvx2 : MarchRaysFastSse2;
 }

@@ -1,0 +1,22 @@
+// The fast exact march: rays stepped several at a time in 32-bit fixed point, and every ray that
+// comes near a rounding boundary marched again by the reference march, so the words are the same.
+#pragma once
+
+#include <cstdint>
+
+#include "render/march.h"
+
+// Same words as MarchRaysSimple, eight rays at a time; runs only where CpuHasAvx2() is true.
+void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                       MarchOrigin origin, std::uint32_t* framebuffer);
+
+// Same words as MarchRaysSimple, four rays at a time; needs only SSE2.
+void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                       MarchOrigin origin, std::uint32_t* framebuffer);
+
+// Whether this processor and operating system run AVX2 code.
+bool CpuHasAvx2();
+
+// How many rays the most recent fast march left to the reference march: those near a rounding
+// boundary, those outside the fixed-point range, and a tail shorter than one group.
+std::int32_t FastMarchRedoCount();

@@ -1,0 +1,436 @@
+// The fast marches against the reference march: the same words for every ray, over random
+// flights, poses where rounding ties are everywhere, extreme maps and out-of-range inputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "render/camera.h"
+#include "render/fpu.h"
+#include "render/march.h"
+#include "render/march_fast.h"
+#include "render/march_select.h"
+#include "render/render_frame.h"
+#include "render/view_rays.h"
+#include "terrain/height_map.h"
+#include "terrain/map.h"
+
+namespace {
+
+constexpr int kSide = 256;
+constexpr int kRays = kSide * kSide;
+constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
+constexpr int kGuardWords = 9;
+const float kSwingLow = std::bit_cast<float>(0x3EC90FDBu);   // pi/8
+const float kSwingHigh = std::bit_cast<float>(0x3F96CBE4u);  // 3pi/8
+
+// SplitMix64: a fixed generator, so every build and run sees the same cases.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t Next() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(Next() % n); }
+    double Unit() { return static_cast<double>(Next() >> 11) * 0x1p-53; }
+    float Between(float low, float high) {
+        return static_cast<float>(low + (static_cast<double>(high) - low) * Unit());
+    }
+};
+
+struct Variant {
+    const char* name;
+    MarchFn march;
+};
+
+std::vector<Variant> FastVariants() {
+    std::vector<Variant> variants = {{"sse2", MarchRaysFastSse2}};
+    if (CpuHasAvx2()) {
+        variants.push_back({"avx2", MarchRaysFastAvx2});
+    }
+    return variants;
+}
+
+struct Mismatch {
+    int count = 0;
+    std::string first;
+};
+
+// Marches `count` rays with the reference and with every fast variant; words, including a few
+// guard words past the end, must agree. Adds the rays left to the reference to `redos`.
+Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, MarchOrigin origin,
+                 long long* redos = nullptr) {
+    static std::vector<std::uint32_t> expected, actual;
+    expected.assign(count + kGuardWords, kGuard);
+    MarchRaysSimple(rays, count, cells, origin, expected.data());
+    Mismatch result;
+    for (const Variant& variant : FastVariants()) {
+        actual.assign(count + kGuardWords, kGuard);
+        variant.march(rays, count, cells, origin, actual.data());
+        if (redos != nullptr) {
+            *redos += FastMarchRedoCount();
+        }
+        for (int i = 0; i < count + kGuardWords; ++i) {
+            if (actual[i] == expected[i]) {
+                continue;
+            }
+            if (result.count++ == 0) {
+                char text[256];
+                const int k = count - 1 - i;
+                const ViewRay ray = k >= 0 ? rays[k] : ViewRay{};
+                std::snprintf(text, sizeof text,
+                              "%s: word %d is %08X, not %08X; ray x=%a z=%a y=%a zr=%d; "
+                              "t=%a column=%a row=%a",
+                              variant.name, i, actual[i], expected[i], ray.x, ray.z, ray.y,
+                              ray.zRounded, origin.t, origin.columnPos, origin.rowPos);
+                result.first = text;
+            }
+        }
+    }
+    return result;
+}
+
+#define EXPECT_SAME_WORDS(...)                   \
+    do {                                         \
+        const Mismatch m = Compare(__VA_ARGS__); \
+        EXPECT_EQ(m.count, 0) << m.first;        \
+    } while (false)
+
+void RandomDetail(Random& random, DetailImage& detail) {
+    // Smooth noise: a few octaves of random lattice values, so neighbouring cells are related as
+    // in a photograph; sometimes plain white noise or a small value range instead.
+    const std::uint32_t kind = random.Below(4);
+    for (int i = 0; i < kMapCells; ++i) {
+        detail.cells[i] = static_cast<std::uint8_t>(random.Next());
+    }
+    if (kind == 0) {
+        return;
+    }
+    std::vector<std::uint8_t> lattice(kMapCells);
+    for (auto& cell : lattice) {
+        cell = static_cast<std::uint8_t>(random.Next());
+    }
+    for (int r = 0; r < kSide; ++r) {
+        for (int c = 0; c < kSide; ++c) {
+            int sum = 0;
+            for (int octave = 3; octave <= 6; ++octave) {
+                sum += lattice[((r >> octave) << 8 | (c >> octave)) & 0xFFFF];
+            }
+            const int value = kind == 1 ? sum / 4 : 1 + (sum / 4) % (kind == 2 ? 16 : 64);
+            detail.cells[r * kSide + c] = static_cast<std::uint8_t>(value);
+        }
+    }
+}
+
+// A map: synthesized from a random detail image, or random low cells that let rays run long.
+void RandomMap(Random& random, HeightMap& map) {
+    if (random.Below(3) != 0) {
+        static DetailImage detail;
+        RandomDetail(random, detail);
+        SynthesizeHeightMap(map, detail);
+        return;
+    }
+    const std::uint32_t ceiling = 1 + random.Below(128);
+    for (auto& cell : map.cells) {
+        cell = static_cast<std::uint8_t>(random.Below(ceiling));
+    }
+}
+
+// A camera anywhere in the flight's range: rowPos out to -2^24, every height from 384 to 4480.
+CameraState RandomCamera(Random& random) {
+    CameraState camera;
+    const double distance = std::exp2(24.0 * random.Unit());
+    camera.rowPos = random.Below(8) == 0 ? -0x1p24f : static_cast<float>(-distance);
+    camera.columnPos = 0.0f;
+    if (random.Below(4) == 0) {
+        camera.columnPos = random.Between(-1000.0f, 1000.0f);
+    }
+    camera.height = random.Below(2) == 0 ? random.Between(384.0f, 4480.0f)
+                                         : static_cast<float>(384 + random.Below(4480 - 384 + 1));
+    if (random.Below(16) == 0) {
+        camera.height = random.Below(2) == 0 ? 384.0f : 4480.0f;
+    }
+    return camera;
+}
+
+void RandomRays(Random& random, std::vector<ViewRay>& table) {
+    table.resize(kRays);
+    BuildViewRays(table.data(), random.Between(kSwingLow, kSwingHigh),
+                  random.Between(kSwingLow, kSwingHigh), random.Between(kSwingLow, kSwingHigh),
+                  kSide, kSide);
+}
+
+class FastMarch : public ::testing::Test {
+protected:
+    void SetUp() override { SetExtendedPrecision(); }
+};
+
+TEST_F(FastMarch, SelectedMarchIsAFastOne) {
+    const MarchFn selected = SelectMarch();
+    EXPECT_TRUE(selected == MarchRaysFastAvx2 || selected == MarchRaysFastSse2);
+    EXPECT_EQ(selected == MarchRaysFastAvx2, CpuHasAvx2());
+}
+
+TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
+    // Thousands of frames, each marching a subset of a full table: a random selection (so
+    // unrelated rays share a group) or a run of consecutive entries (as the program marches).
+    Random random{1};
+    static HeightMap map;
+    std::vector<ViewRay> table, subset;
+    int mismatches = 0;
+    long long redos = 0, rays = 0;
+    for (int frame = 0; frame < 3000 && mismatches == 0; ++frame) {
+        if (frame % 60 == 0) {
+            RandomMap(random, map);
+        }
+        RandomRays(random, table);
+        const MarchOrigin origin = OriginOf(RandomCamera(random));
+        const int count = 600 + static_cast<int>(random.Below(200));
+        subset.resize(count);
+        if (frame % 2 == 0) {
+            for (auto& ray : subset) {
+                ray = table[random.Below(kRays)];
+            }
+        } else {
+            const std::uint32_t start = random.Below(kRays - count);
+            subset.assign(table.begin() + start, table.begin() + start + count);
+        }
+        const Mismatch m = Compare(subset.data(), count, map.cells, origin, &redos);
+        EXPECT_EQ(m.count, 0) << "frame " << frame << ": " << m.first;
+        mismatches += m.count;
+        rays += count;
+    }
+    // The fast path must do the work itself: only rays near a rounding boundary and the short
+    // tail of a group go back to the reference.
+    EXPECT_LT(redos, rays / 50);
+}
+
+TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
+    // Whole frames through RenderFrame along the flight, including its far end at -2^24 and the
+    // two extreme maps; the reference flight and the fast flight run side by side.
+    struct Case {
+        const char* name;
+        int fill;  // -1: synthesized from noise
+        float rowPos;
+        float bobPhase;
+        std::int32_t elapsedMs;
+    };
+    const Case cases[] = {
+        {"first frame", -1, 0.0f, 0.0f, 0},
+        {"mid flight", -1, -30000.0f, 2.0f, 654321},
+        {"low and turned", -1, -1234567.0f, 4.7f, 3000000},
+        {"far end", -1, -0x1p24f, 1.0f, 20000000},
+        {"high", -1, -0x1p23f, 1.5708f, 9999},
+        {"all 0", 0, -5000.0f, 4.7f, 123456},
+        {"all 0, far", 0, -0x1p24f, 0.3f, 777777},
+        {"all 255", 255, -77.0f, 3.0f, 5555},
+    };
+    Random random{2};
+    static HeightMap map;
+    static std::uint32_t expected[kRays], actual[kRays];
+    std::vector<ViewRay> tableA(kRays), tableB(kRays);
+    for (const Case& c : cases) {
+        if (c.fill < 0) {
+            static DetailImage detail;
+            RandomDetail(random, detail);
+            SynthesizeHeightMap(map, detail);
+        } else {
+            std::fill(std::begin(map.cells), std::end(map.cells),
+                      static_cast<std::uint8_t>(c.fill));
+        }
+        for (const Variant& variant : FastVariants()) {
+            RenderState reference{
+                {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableA.data(), &map, MarchRaysSimple};
+            RenderState fast{
+                {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableB.data(), &map, variant.march};
+            int mismatches = 0;
+            for (int frame = 0; frame < 2; ++frame) {
+                RenderFrame(reference, c.elapsedMs + 20 * frame, expected, kSide, kSide);
+                RenderFrame(fast, c.elapsedMs + 20 * frame, actual, kSide, kSide);
+                for (int i = 0; i < kRays; ++i) {
+                    mismatches += expected[i] != actual[i];
+                }
+                if (c.fill >= 0) {
+                    // Every word is the sky or the one grey, and there is ground in view.
+                    const std::uint32_t grey =
+                        kGroundBase + static_cast<std::uint32_t>(c.fill) * kGreyStep;
+                    int ground = 0, other = 0;
+                    for (const std::uint32_t word : actual) {
+                        ground += word == grey;
+                        other += word != grey && word != kSkyWord;
+                    }
+                    EXPECT_GT(ground, 0) << c.name;
+                    EXPECT_EQ(other, 0) << c.name;
+                }
+            }
+            EXPECT_EQ(mismatches, 0) << c.name << " (" << variant.name << ")";
+        }
+    }
+}
+
+TEST_F(FastMarch, MatchesTheReferenceWhereTiesAreEverywhere) {
+    // Angles at 0 and the camera on half-integers and integers: many rays step by exact
+    // fractions of a cell and land exactly on half-integers, where only ties to even decide.
+    Random random{3};
+    static HeightMap map;
+    std::vector<ViewRay> table(kRays);
+    BuildViewRays(table.data(), 0.0f, 0.0f, 0.0f, kSide, kSide);
+    long long redos = 0;
+    for (int pose = 0; pose < 24; ++pose) {
+        RandomMap(random, map);
+        const float halfStep = pose % 3 == 0 ? 0.0f : 0.5f;
+        CameraState camera;
+        camera.columnPos = static_cast<float>(random.Below(512)) - 256.0f + halfStep;
+        camera.rowPos = -static_cast<float>(random.Below(1 << 20)) - halfStep;
+        camera.height = static_cast<float>(384 + 8 * random.Below(513));
+        EXPECT_SAME_WORDS(table.data(), kRays, map.cells, OriginOf(camera), &redos);
+    }
+    EXPECT_GT(redos, 0);
+}
+
+TEST_F(FastMarch, TiesAndNearTiesAtEverySample) {
+    // Dyadic rays from a dyadic origin: dx and dy are exact multiples of 1/64, so the sample
+    // coordinates fall exactly on half-integers at many samples, and an origin one single step
+    // off a half-integer keeps them within 2^-24 of one. Half of all ties round down (to
+    // even), so a march that missed even one tie would differ.
+    Random random{4};
+    static HeightMap map;
+    std::vector<ViewRay> rays(4096);
+    const float offsets[] = {0.0f, 0x1p-24f, -0x1p-24f, 0x1p-20f};
+    int mismatches = 0;
+    for (int round = 0; round < 40; ++round) {
+        RandomMap(random, map);
+        for (auto& ray : rays) {
+            const float z = -std::ldexp(1.0f, static_cast<int>(random.Below(8)) - 1);
+            ray.z = z;
+            ray.zRounded = static_cast<std::int16_t>(std::lrint(z));
+            ray.x = static_cast<float>(static_cast<int>(random.Below(193)) - 96) / 8.0f;
+            ray.y = static_cast<float>(static_cast<int>(random.Below(193)) - 96) / 8.0f;
+            if (random.Below(8) == 0) {
+                ray.x = 0.0f;
+            }
+        }
+        const float offset = offsets[round % 4];
+        const MarchOrigin origin{static_cast<float>(2 + random.Below(527)),
+                                 static_cast<float>(random.Below(64)) * 0.5f + 0.5f + offset,
+                                 -static_cast<float>(random.Below(4096)) * 0.25f + offset};
+        const Mismatch m = Compare(rays.data(), static_cast<int>(rays.size()), map.cells, origin);
+        EXPECT_EQ(m.count, 0) << "round " << round << ": " << m.first;
+        mismatches += m.count;
+        if (mismatches != 0) {
+            break;
+        }
+    }
+}
+
+TEST_F(FastMarch, LargestFixedPointDriftNearAHalfInteger) {
+    // The step 1/4 + odd * 2^-25 lies exactly half a fixed-point unit between two units, so the
+    // fast march's coordinate drifts from the exact one by half a unit per step, the most its
+    // step rounding allows. The origin puts the exact coordinate at sample n a few units to
+    // either side of a half-integer; the map makes the word tell at which sample the ray
+    // crossed it. A window narrower than the drift would give the wrong word.
+    Random random{7};
+    static HeightMap map;
+    std::vector<ViewRay> rays(8);
+    int mismatches = 0;
+    for (int axis = 0; axis < 2; ++axis) {  // 0: the column drifts, 1: the row drifts
+        for (int trial = 0; trial < 1000 && mismatches == 0; ++trial) {
+            const std::uint32_t odd = 2 * random.Below(1u << 21) + 1;
+            const float step = 0.25f + static_cast<float>(odd) * 0x1p-25f;
+            // The sample, 2..33; often one of the last, where the drift is largest.
+            const int n =
+                2 + static_cast<int>(trial % 2 == 0 ? 28 + random.Below(4) : random.Below(32));
+            const float t = static_cast<float>(16 + random.Below(513));
+            const double delta = (static_cast<double>(random.Below(81)) - 40.0) * 0x1p-25;
+            // Steps from the camera to sample n: t to level 256, then n - 1 (column) or n (row).
+            const double reach =
+                (static_cast<double>(t) + (axis == 0 ? n - 1 : n)) * static_cast<double>(step);
+            const double h = std::nearbyint(reach - 0.5 - delta);
+            const float drifting = static_cast<float>(h + 0.5 + delta - reach);  // exact
+            const float tagging = static_cast<float>(random.Below(4096)) - 2048.0f;
+            // Each sample moves one cell along the other axis; the cells past the half-integer
+            // name that cell, every other cell is 0.
+            std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
+            for (int across = 0; across < kSide; ++across) {
+                for (int past = 1; past <= 20; ++past) {
+                    const int along = (static_cast<int>(h) + past) & 0xFF;
+                    const int index = axis == 0 ? across << 8 | along : along << 8 | across;
+                    map.cells[index] = static_cast<std::uint8_t>(248 + (across & 7));
+                }
+            }
+            const ViewRay ray =
+                axis == 0 ? ViewRay{-step, -1.0f, 1.0f, -1} : ViewRay{1.0f, -1.0f, -step, -1};
+            std::fill(rays.begin(), rays.end(), ray);
+            const MarchOrigin origin =
+                axis == 0 ? MarchOrigin{t, drifting, tagging} : MarchOrigin{t, tagging, drifting};
+            const Mismatch m = Compare(rays.data(), 8, map.cells, origin);
+            EXPECT_EQ(m.count, 0) << "axis " << axis << ", sample " << n << ": " << m.first;
+            mismatches += m.count;
+        }
+    }
+}
+
+TEST_F(FastMarch, OutOfRangeInputsTakeTheExactPath) {
+    // What only a fuzzer produces: non-finite and huge origins and rays, and ground rays with a
+    // zero or positive z. Every one must still give the reference's word.
+    Random random{5};
+    static HeightMap map;
+    RandomMap(random, map);
+    std::vector<ViewRay> table(kRays);
+    BuildViewRays(table.data(), 0.5f, 0.6f, 0.7f, kSide, kSide);
+    std::vector<ViewRay> rays(table.begin() + 40000, table.begin() + 41000);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float odd[] = {0.0f, -0.0f, nan, inf, -inf, 1e30f, -1e-30f, 3e38f, 1e-45f, 70.0f};
+    for (std::size_t i = 0; i < rays.size(); i += 7) {
+        ViewRay& ray = rays[i];
+        switch (i % 3) {
+            case 0:
+                ray.z = odd[random.Below(10)];
+                break;
+            case 1:
+                ray.x = odd[random.Below(10)];
+                break;
+            default:
+                ray.y = odd[random.Below(10)];
+                break;
+        }
+        ray.zRounded = static_cast<std::int16_t>(-1 - static_cast<int>(random.Below(200)));
+    }
+    const int count = static_cast<int>(rays.size());
+    const MarchOrigin origins[] = {
+        {272.0f, 0.0f, -100.5f},  {nan, 0.0f, 0.0f},    {inf, 0.0f, 0.0f},
+        {272.0f, nan, 0.0f},      {272.0f, 0.0f, -inf}, {272.0f, 0x1p30f, 0.0f},
+        {272.0f, 0.0f, -0x1p40f}, {1e9f, 0.0f, 0.0f},   {-272.0f, 3.25f, 0x1p25f},
+        {0.0f, 0.0f, 0.0f},
+    };
+    for (const MarchOrigin& origin : origins) {
+        EXPECT_SAME_WORDS(rays.data(), count, map.cells, origin);
+    }
+}
+
+TEST_F(FastMarch, EveryCountAndEveryPlacement) {
+    // Counts that leave a partial group, and runs that start mid-group, write exactly their own
+    // words in mirrored order and nothing past them.
+    Random random{6};
+    static HeightMap map;
+    RandomMap(random, map);
+    std::vector<ViewRay> table;
+    RandomRays(random, table);
+    const MarchOrigin origin = OriginOf(RandomCamera(random));
+    for (const int count : {0, 1, 3, 4, 5, 7, 8, 9, 15, 17, 31, 100}) {
+        for (const int start : {0, 1, 6, 33000, 65536 - 100}) {
+            EXPECT_SAME_WORDS(table.data() + start, count, map.cells, origin);
+        }
+    }
+}
+
+}  // namespace
