@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -40,11 +41,14 @@ bool ParseNumber(std::string_view flag, std::string_view text, T low, T high, T&
                  std::string& error) {
     T parsed{};
     const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || code == std::errc::invalid_argument || end != text.data() + text.size()) {
+    // A negative count is out of range rather than malformed, even where the type is unsigned.
+    const bool negative = std::is_unsigned_v<T> && text.size() > 1 && text[0] == '-' &&
+                          text.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    if (!negative && (code == std::errc::invalid_argument || end != text.data() + text.size())) {
         error = std::string(flag) + ": '" + std::string(text) + "' is not a number";
         return false;
     }
-    if (code == std::errc::result_out_of_range || parsed < low || parsed > high) {
+    if (negative || code == std::errc::result_out_of_range || parsed < low || parsed > high) {
         error = std::string(flag) + ": '" + std::string(text) + "' is out of range (" +
                 std::to_string(low) + " to " + std::to_string(high) + ")";
         return false;
@@ -72,8 +76,8 @@ bool SetPath(std::string_view flag, std::string_view text, std::string& field, s
     return true;
 }
 
-bool SetNonStdoutPath(std::string_view flag, std::string_view text, std::string& field,
-                      std::string& error) {
+[[maybe_unused]] bool SetNonStdoutPath(std::string_view flag, std::string_view text,
+                                       std::string& field, std::string& error) {
     if (text == "-") {
         error = std::string(flag) + ": cannot write to standard output";
         return false;
@@ -95,8 +99,14 @@ struct Flag {
 };
 
 const Flag kFlags[] = {
-    {"--detail", [](std::string_view f, std::string_view v, CaptureOptions& o,
-                    std::string& e) { return SetNonStdoutPath(f, v, o.detailPath, e); }},
+    {"--detail",
+     [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         if (v == "-") {
+             e = std::string(f) + ": cannot read standard input";
+             return false;
+         }
+         return SetPath(f, v, o.detailPath, e);
+     }},
     {"--frames", [](std::string_view f, std::string_view v, CaptureOptions& o,
                     std::string& e) { return SetBounded(f, v, 1, kMaxFrames, o.frames, e); }},
     {"--interval",

@@ -1,6 +1,7 @@
 #include "tools/capture/render_pool.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "render/render_frame.h"
