@@ -1,0 +1,131 @@
+// libFuzzer target: one frame of the flight from a detail image, a camera state and an elapsedMs
+// taken from the input. Checks what every frame must hold: each word is the sky word or the
+// ground word of a value some heightmap cell holds, and the program's march writes the same
+// words as the reference march. Out-of-bounds access and undefined behaviour are left to the
+// sanitizers the target is built with.
+//
+// Input: byte 0 picks the kind of camera state, bytes 1..16 are four little-endian 32-bit
+// fields, the rest (up to 65,536 bytes) is the start of the detail image, zero beyond its end.
+//   kind 0..239: a state the flight reaches: rowPos in [-2^24, 0], bobPhase in [0, 2^19],
+//                columnPos 0, height set by the frame's own camera step; any elapsedMs.
+//   kind 240..255: arbitrary singles (NaN and infinities included) for all three fields and for
+//                the march's t; only the word check applies, and nothing may crash.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/march.h"
+#include "render/march_select.h"
+#include "render/render_frame.h"
+#include "terrain/height_map.h"
+#include "terrain/map.h"
+
+namespace {
+
+constexpr int kWidth = 256;
+constexpr int kHeight = 256;
+constexpr int kWords = kWidth * kHeight;
+constexpr std::size_t kHeaderBytes = 17;
+constexpr std::uint8_t kFirstArbitraryKind = 240;
+constexpr std::uint32_t kRowLimitBits = 0x4B800000u;  // 2^24
+constexpr std::uint32_t kBobLimitBits = 0x49000000u;  // 2^19
+
+DetailImage detail;
+HeightMap heightMap;
+ViewRay rays[kWords];
+std::uint32_t frame[kWords];
+std::uint32_t reference[kWords];
+
+// Field `index` (0..3) of the header, zero where the input is shorter.
+std::uint32_t Field(const std::uint8_t* data, std::size_t size, int index) {
+    std::uint32_t value = 0;
+    for (int b = 0; b < 4; ++b) {
+        const std::size_t at =
+            1 + static_cast<std::size_t>(index) * 4 + static_cast<std::size_t>(b);
+        if (at < size) {
+            value |= static_cast<std::uint32_t>(data[at]) << (8 * b);
+        }
+    }
+    return value;
+}
+
+[[noreturn]] void Fail(const char* what, int word, std::uint32_t got, std::uint32_t expected) {
+    std::fprintf(stderr, "flyover_fuzz: %s at word %d: 0x%08X (reference 0x%08X)\n", what, word,
+                 got, expected);
+    std::abort();
+}
+
+void CheckWords(const std::uint32_t* words, const bool (&held)[256]) {
+    for (int i = 0; i < kWords; ++i) {
+        const std::uint32_t w = words[i];
+        const std::uint32_t g = w & 0xFFu;
+        if (w != kSkyWord && (w != kGroundBase + g * kGreyStep || !held[g])) {
+            Fail("neither sky nor a grey of the map", i, w, w);
+        }
+    }
+}
+
+void CheckSame(const std::uint32_t* words, const std::uint32_t* expected) {
+    for (int i = 0; i < kWords; ++i) {
+        if (words[i] != expected[i]) {
+            Fail("the program's march differs from the reference march", i, words[i], expected[i]);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::uint8_t kind = size > 0 ? data[0] : 0;
+    const bool reachable = kind < kFirstArbitraryKind;
+    const std::uint32_t rowBits = Field(data, size, 0);
+    const std::uint32_t bobBits = Field(data, size, 1);
+    const auto elapsedMs = static_cast<std::int32_t>(Field(data, size, 2));
+    const std::uint32_t extraBits = Field(data, size, 3);
+
+    detail = DetailImage{};
+    if (size > kHeaderBytes) {
+        std::memcpy(
+            detail.cells, data + kHeaderBytes,
+            size - kHeaderBytes < sizeof detail.cells ? size - kHeaderBytes : sizeof detail.cells);
+    }
+    SynthesizeHeightMap(heightMap, detail);
+    bool held[256] = {};
+    for (std::uint8_t cell : heightMap.cells) {
+        held[cell] = true;
+    }
+
+    RenderState state;
+    state.viewRays = rays;
+    state.heightMap = &heightMap;
+    state.march = SelectMarch();
+    if (reachable) {
+        state.camera.rowPos = -std::bit_cast<float>(rowBits % (kRowLimitBits + 1));
+        state.camera.bobPhase = std::bit_cast<float>(bobBits % (kBobLimitBits + 1));
+    } else {
+        state.camera.rowPos = std::bit_cast<float>(rowBits);
+        state.camera.bobPhase = std::bit_cast<float>(bobBits);
+        state.camera.columnPos = std::bit_cast<float>(extraBits);
+    }
+
+    RenderFrame(state, elapsedMs, frame, kWidth, kHeight);
+    CheckWords(frame, held);
+    MarchRaysSimple(rays, kWords, heightMap.cells, OriginOf(state.camera), reference);
+    if (reachable) {
+        CheckSame(frame, reference);
+        return 0;
+    }
+    CheckWords(reference, held);
+
+    // The march itself from an arbitrary height as well, through both marches.
+    MarchOrigin origin = OriginOf(state.camera);
+    origin.t = std::bit_cast<float>(extraBits ^ rowBits);
+    state.march(rays, kWords, heightMap.cells, origin, frame);
+    CheckWords(frame, held);
+    MarchRaysSimple(rays, kWords, heightMap.cells, origin, reference);
+    CheckWords(reference, held);
+    return 0;
+}
