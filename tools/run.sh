@@ -6,15 +6,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh run
 cmake -S . -B build -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target flyover flyover-capture flyover-detail >/dev/null
+cmake --build build -j "$(nproc)" --target flyover flyover-capture flyover_detail_file >/dev/null
 
 # The program reads "pic.raw" from its working directory: the build puts the shipped one there.
 cd build/bin
+preview() {
+    local file="$PWD/flyover-preview.webp"
+    echo "No X display could be opened: writing a ten-second preview instead." >&2
+    ./flyover-capture --detail pic.raw --frames 476 --webp "$file"
+    echo "$file"
+}
+
 if [ -z "${DISPLAY:-}" ]; then
-    preview="$PWD/flyover-preview.webp"
-    echo "No X display found: writing a ten-second preview instead." >&2
-    ./flyover-capture --detail pic.raw --frames 476 --webp "$preview"
-    echo "$preview"
+    preview
     exit 0
 fi
-exec ./flyover
+# flyover exits with code 1 only when it cannot open the display.
+status=0
+./flyover || status=$?
+if [ $status -eq 1 ]; then
+    preview
+    exit 0
+fi
+exit $status

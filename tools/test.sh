@@ -26,7 +26,8 @@ else
 fi
 
 step "Native build"
-cmake -S . -B build -DFLYOVER_WERROR=ON -DFLYOVER_WIN32_DIR="$win32_dir" >/dev/null
+cmake -S . -B build -DFLYOVER_TESTS=ON -DFLYOVER_BENCH=ON -DFLYOVER_WERROR=ON \
+    -DFLYOVER_WIN32_DIR="$win32_dir" >/dev/null
 cmake --build build -j "$jobs"
 
 step "Native tests"
