@@ -3,13 +3,13 @@
 # PREFIX, creating and initialising the prefix first when it does not exist yet. Several runs may
 # start at once: the first one initialises the prefix while the others wait for it.
 set -eu
-prefix=$1
+mkdir -p "$1"
+prefix=$(cd "$1" && pwd)
 shift
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
 # NOTE: a fresh prefix would offer to download Mono and Gecko in a dialog; they are not needed.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
-mkdir -p "$(dirname "$prefix")"
 if [ ! -f "$prefix/.initialised" ]; then
     (
         flock 9
