@@ -167,11 +167,15 @@ TEST(SkipCameraTest, EqualsThatManySteps) {
 }
 
 TEST(SkipCameraTest, AnyCountBeyondTheStandstillGivesTheStandstill) {
-    // Every step is taken one by one here: the camera stops moving once rowPos reaches -2^24 and
-    // the bob once bobPhase reaches 2^19, both well within 23 million frames.
-    const CameraState still = Stepped(23000000);
-    EXPECT_EQ(still.rowPos, -16777216.0f);
-    EXPECT_EQ(still.bobPhase, 524288.0f);
+    // The camera stops once rowPos reaches -2^24 and the bob once bobPhase reaches 2^19; from
+    // then on a step changes nothing.
+    CameraState still;
+    still.rowPos = -16777216.0f;
+    still.bobPhase = 524288.0f;
+    StepCamera(still);
+    CameraState again = still;
+    StepCamera(again);
+    ASSERT_TRUE(SameBits(again, still));
     CameraState camera;
     SkipCamera(camera, std::numeric_limits<std::uint64_t>::max());
     EXPECT_TRUE(SameBits(camera, still));

@@ -73,7 +73,7 @@ void Work(Pool& pool) {
         if (pool.stop) {
             return;
         }
-        const std::size_t slot = frame % slotCount;
+        const auto slot = static_cast<std::size_t>(frame % slotCount);
         lock.unlock();
         RenderFrame(state,
                     FrameElapsedMs(run.startMs, run.intervalMs, static_cast<std::uint32_t>(frame)),

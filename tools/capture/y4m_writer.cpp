@@ -1,5 +1,7 @@
 #include "tools/capture/y4m_writer.h"
 
+#include <cstdio>
+
 #include "tools/capture/frame_pixels.h"
 
 namespace {
@@ -22,10 +24,12 @@ bool BeginY4mStream(const std::string& path, std::FILE* standardOutput, std::uin
     if (!OpenOutputFile("--y4m", path, standardOutput, y4m.file, error)) {
         return false;
     }
-    const std::string header =
-        "YUV4MPEG2 W" + std::to_string(kCaptureWidth) + " H" + std::to_string(kCaptureHeight) +
-        " F1000:" + std::to_string(frameMs) + " Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
-    return WriteOutputFile(y4m.file, header.data(), header.size(), error);
+    char header[96];
+    const int length = std::snprintf(
+        header, sizeof header, "YUV4MPEG2 W%d H%d F1000:%u Ip A1:1 C444 XCOLORRANGE=LIMITED\n",
+        static_cast<int>(kCaptureWidth), static_cast<int>(kCaptureHeight),
+        static_cast<unsigned>(frameMs));
+    return WriteOutputFile(y4m.file, header, static_cast<std::size_t>(length), error);
 }
 
 bool WriteY4mFrame(Y4mStream& y4m, const std::uint32_t* framebuffer, std::string& error) {
