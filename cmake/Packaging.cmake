@@ -1,1 +1,54 @@
-# Install rules and packages (CPack).
+# Install rules and packages (CPack): a Debian package on Linux, a zip for 32-bit Windows.
+# Included last, so every program target exists by now.
+include(GNUInstallDirs)
+
+if(WIN32)
+    # NOTE: a program started from Explorer runs in its own folder, so the programs and the
+    # "pic.raw" that flyover reads from its working directory lie together at the top.
+    set(flyover_program_dir .)
+    set(flyover_data_dir .)
+else()
+    set(flyover_program_dir ${CMAKE_INSTALL_BINDIR})
+    set(flyover_data_dir ${CMAKE_INSTALL_DATADIR}/flyover)
+endif()
+
+foreach(program flyover flyover-capture flyover-detail)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${flyover_program_dir})
+    endif()
+endforeach()
+get_property(flyover_detail_file GLOBAL PROPERTY FLYOVER_DETAIL_FILE)
+if(flyover_detail_file)
+    install(FILES ${flyover_detail_file} DESTINATION ${flyover_data_dir})
+endif()
+if(NOT WIN32)
+    set(flyover_man_dir ${PROJECT_SOURCE_DIR}/docs/man)
+    install(FILES ${flyover_man_dir}/flyover.1 ${flyover_man_dir}/flyover-capture.1
+                  ${flyover_man_dir}/flyover-detail.1
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+set(FLYOVER_PACKAGE_CONTACT "flyover maintainers <maintainers@users.noreply.c-seed-2941848c.example>"
+    CACHE STRING "Maintainer named in the packages")
+
+set(CPACK_PACKAGE_NAME flyover)
+set(CPACK_PACKAGE_VENDOR "flyover maintainers")
+set(CPACK_PACKAGE_CONTACT ${FLYOVER_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "endless animated flight over a procedural landscape")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+else()
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION games)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+        "A 256x256 window shows a software ray-marched flight over a heightfield built "
+        "from a fixed deposit walk and a detail image. flyover-capture renders the same "
+        "frames to raw, PNG, WebP or Y4M files, and flyover-detail makes detail images.")
+    # The library dependencies (libx11-6, libxi6, libpng16-16, ...) come from dpkg-shlibdeps.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# deb_test.sh PACKAGE_DIR NATIVE_CAPTURE WORK_DIR: checks the Debian package that tools/package.sh
+# left in PACKAGE_DIR: its fields and files, then installs it with dpkg -i, runs the installed
+# programs from /usr/bin against the build's flyover-capture, and removes it with dpkg -r.
+# Exit code 77 (skipped) without a package, without root, or when flyover is installed already.
+set -euo pipefail
+packages=$1
+native=$(readlink -f "$2")
+work=$3
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+shopt -s nullglob
+debs=("$packages"/flyover_*.deb)
+[ ${#debs[@]} -gt 0 ] || skip "no package in $packages: run tools/package.sh first"
+[ ${#debs[@]} -eq 1 ] || fail "more than one package in $packages"
+deb=${debs[0]}
+rm -rf "$work"
+mkdir -p "$work"
+
+# The control fields: name, and the libraries the programs link.
+[ "$(dpkg-deb -f "$deb" Package)" = flyover ] || fail "the package is not named flyover"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libx11-6 libxi6 libpng16-16; do
+    [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
+        fail "Depends lacks $library: $depends"
+done
+
+# The files, and nothing else.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files"
+cat >"$work/expected" <<'LIST'
+./usr/bin/flyover
+./usr/bin/flyover-capture
+./usr/bin/flyover-detail
+./usr/share/flyover/pic.raw
+./usr/share/man/man1/flyover-capture.1
+./usr/share/man/man1/flyover-detail.1
+./usr/share/man/man1/flyover.1
+LIST
+diff "$work/expected" "$work/files" || fail "the package's files differ from the list above"
+
+[ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
+if dpkg-query -W -f='${Status}' flyover 2>/dev/null | grep -q "ok installed"; then
+    skip "a flyover package is installed already; it is left alone"
+fi
+
+dpkg -i "$deb" >"$work/dpkg-install.log" 2>&1 || fail "dpkg -i failed: $(cat "$work/dpkg-install.log")"
+trap 'dpkg -r flyover >/dev/null 2>&1 || true' EXIT
+
+for program in flyover flyover-capture flyover-detail; do
+    [ -x "/usr/bin/$program" ] || fail "/usr/bin/$program is not installed"
+    if ldd "/usr/bin/$program" | grep -q "not found"; then
+        fail "/usr/bin/$program misses libraries: $(ldd "/usr/bin/$program" | grep "not found")"
+    fi
+done
+/usr/bin/flyover-capture --help | grep -q "^Usage: flyover-capture" || fail "flyover-capture --help"
+/usr/bin/flyover-detail --help | grep -q "^Usage: flyover-detail" || fail "flyover-detail --help"
+
+# The installed tool makes the shipped image, and the installed capture draws what the build's
+# capture draws over it.
+cd "$work"
+/usr/bin/flyover-detail - >detail.raw
+cmp detail.raw /usr/share/flyover/pic.raw || fail "flyover-detail does not make the shipped pic.raw"
+/usr/bin/flyover-capture --detail /usr/share/flyover/pic.raw --frames 3 --raw installed.raw
+"$native" --detail /usr/share/flyover/pic.raw --frames 3 --raw built.raw
+cmp installed.raw built.raw || fail "the installed flyover-capture draws other frames"
+
+dpkg -r flyover >"$work/dpkg-remove.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg-remove.log")"
+trap - EXIT
+for path in /usr/bin/flyover /usr/bin/flyover-capture /usr/bin/flyover-detail /usr/share/flyover;
+do
+    [ ! -e "$path" ] || fail "$path is left after dpkg -r"
+done
+echo "PASS: $(basename "$deb") installs, runs and removes cleanly"
