@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Builds the packages with CPack: the Debian package from a native build and the 32-bit Windows
 # zip from a cross build (cmake/mingw-i686.cmake). A directory that is not configured yet is
-# configured first; each is then built and packed into DIR/packages/, and the packages' paths are
-# printed. `ctest -L package` in the native build then checks them.
+# configured first (the native one always gets FLYOVER_WIN32_DIR); each is then built and packed
+# into DIR/packages/, and the packages' paths are printed. `ctest -L package` in the native build
+# then checks them.
 #   tools/package.sh [NATIVE_DIR [WIN32_DIR]]   (default: build build-win32)
 #   WIN32_DIR "-" skips the Windows zip.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-native=${1:-build}
-win32=${2:-build-win32}
+root=$(cd "$(dirname "$0")/.." && pwd)
+# Directories given are taken from the caller's working directory, the defaults from the root.
+native=$(realpath -m "${1:-$root/build}")
+win32=${2:-$root/build-win32}
+[ "$win32" = "-" ] || win32=$(realpath -m "$win32")
 jobs=$(nproc)
 
+# pack DIR [CONFIGURE_ARGS...]: configures DIR when new or given arguments, builds and packs it.
 pack() {
     local dir=$1
     shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
+    if [ ! -f "$dir/CMakeCache.txt" ] || [ $# -gt 0 ]; then
         cmake -S "$root" -B "$dir" "$@" >/dev/null
     fi
     cmake --build "$dir" -j "$jobs" >/dev/null
@@ -25,8 +28,15 @@ pack() {
 }
 
 if [ "$win32" != "-" ]; then
-    pack "$win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-    pack "$native" -DFLYOVER_WIN32_DIR="$(cd "$win32" && pwd)"
-else
+    if [ -f "$win32/CMakeCache.txt" ]; then
+        pack "$win32"
+    else
+        pack "$win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DFLYOVER_WERROR=ON
+    fi
+    # The native build's zip check finds the Windows build through FLYOVER_WIN32_DIR.
+    pack "$native" -DFLYOVER_WIN32_DIR="$win32"
+elif [ -f "$native/CMakeCache.txt" ]; then
     pack "$native"
+else
+    pack "$native" -DFLYOVER_WERROR=ON
 fi
