@@ -6,6 +6,8 @@
 
 #include "display/display.h"
 
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "the frame header's biSize is 40");
+
 namespace {
 
 // The frame header (all zero until filled) and the device context, set once by OpenDisplay and

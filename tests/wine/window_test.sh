@@ -44,9 +44,10 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
 
-# The prefix may be left over from a run that was interrupted.
+# The prefix's processes may be left over from a run that was interrupted.
 mkdir -p "$prefix"
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+"$here/wine-run.sh" "$prefix"
 
 # shot FILE: the screen's top-left 256x256 pixels as raw RGB bytes.
 shot() {
@@ -76,7 +77,7 @@ inner() {
 # fly DIR: one run of the program in DIR, checked from its window's appearance to its exit.
 fly() {
     local dir=$1
-    local started window geometry counts first later differs=no sky=no
+    local started window geometry counts differs=no sky=no
     echo "== run in $dir"
     started=$(date +%s)
     (cd "$dir" && exec "$here/wine-run.sh" "$prefix" "$exe") &
@@ -100,15 +101,25 @@ fly() {
                       print x "," y " " w "x" h}')
     echo "window geometry $geometry"
     [ "$geometry" = "0,0 256x256" ] || fail "window at $geometry, expected 0,0 256x256"
+    # Wine marks a topmost window as above the others, and the window has no title.
+    xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the window is not topmost"
+    xprop -id "$window" WM_NAME | grep -qE '^WM_NAME\(STRING\) = ?$' || fail "the window has a title"
 
-    # Wine takes a while to start; by now frames are being presented.
-    sleep 2
-    shot "$work/first.rgb"
-    counts=$(colours "$work/first.rgb")
+    # The first screenshot that shows more than black; until then, only black is allowed too.
+    local shown=no s lit other
+    for _ in $(seq 20); do
+        sleep 0.5
+        shot "$work/first.rgb"
+        counts=$(colours "$work/first.rgb")
+        read -r s _ lit other <<<"$counts"
+        [ "$other" -eq 0 ] || fail "$other pixels are neither sky nor grey"
+        if [ "$lit" -gt 0 ] || [ "$s" -gt 0 ]; then
+            shown=yes
+            break
+        fi
+    done
+    [ "$shown" = yes ] || fail "the window showed only black for 10 s"
     echo "first screenshot: sky grey lit other = $counts"
-    read -r s _ lit other <<<"$counts"
-    [ "$other" -eq 0 ] || fail "$other pixels are neither sky nor grey"
-    [ "$lit" -gt 0 ] || [ "$s" -gt 0 ] || fail "the window shows only black"
     [ "$s" -gt 0 ] && sky=yes
 
     # The flight moves on: a later screenshot differs, and each one shows only sky and greys.
