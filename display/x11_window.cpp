@@ -3,7 +3,9 @@
 #include <X11/Xatom.h>
 #include <poll.h>
 
-#include <ctime>
+#include <cstdint>
+
+#include "display/display.h"
 
 namespace {
 
@@ -30,12 +32,6 @@ char* atomNames[kAtomCount] = {
 
 // How long start-up waits for a window manager to tell the width of its frame.
 constexpr int kFrameExtentsWaitMs = 250;
-
-int MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int>(now.tv_sec % 1000000 * 1000 + now.tv_nsec / 1000000);
-}
 
 bool ManagerSupports(Display* display, const Atom* atoms, Atom wanted) {
     Atom type = None;
@@ -77,14 +73,14 @@ bool ReadFrameExtents(Display* display, Window window, const Atom* atoms, long e
     }
     XSelectInput(display, window, PropertyChangeMask);
     SendStateMessage(display, window, atoms[kRequestFrameExtents], 0, 0);
-    const int start = MonotonicMs();
+    const std::uint32_t start = ReadTick();
     bool answered = false;
     for (;;) {
         XEvent event;
         while (!answered && XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
             answered = event.xproperty.atom == atoms[kFrameExtents];
         }
-        const int left = kFrameExtentsWaitMs - (MonotonicMs() - start);
+        const int left = kFrameExtentsWaitMs - static_cast<int>(ReadTick() - start);
         if (answered || left <= 0) {
             break;
         }

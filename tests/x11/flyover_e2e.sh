@@ -16,10 +16,15 @@ start_flyover() {
     track "$FLYOVER_PID"
 }
 
-# Sends Escape and checks that the program then ends within a second with exit code 0.
+# Presses Escape as a person does and checks that the program then ends within a second, with
+# exit code 0.
 escape_ends_flyover() {
     kill -0 "$FLYOVER_PID" 2>/dev/null || fail "the program ended before Escape"
-    xdotool key Escape
+    # NOTE: only the key's state at each poll counts, so a tap whose press and release both fall
+    # while a frame is drawn is missed by design (and a slow build draws long frames); the key is
+    # held for a fifth of a second, as a hand holds it.
+    xdotool keydown Escape sleep 0.2 keyup Escape &
+    track $!
     wait_exit "$FLYOVER_PID" 1 || fail "the program still runs a second after Escape"
     wait "$FLYOVER_PID"
     local code=$?
