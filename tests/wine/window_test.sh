@@ -142,7 +142,7 @@ fly() {
     # NOTE: Wine sees only the keys that X delivers to one of its windows, so the pointer goes
     # onto the window (the X focus follows the pointer without a window manager) before Escape.
     xdotool mousemove --sync 128 128
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool windowfocus "$window" 2>/dev/null || true
     xdotool key Escape
     local pressed=$SECONDS status
     for _ in $(seq 100); do
