@@ -37,8 +37,14 @@ inline void TwoSum(double a, double b, double& hi, double& lo) {
     lo = (a - (hi - bv)) + (b - bv);
 }
 
+// x rounded to the nearest integer, ties to even, for |x| < 2^51, in plain double arithmetic.
+inline double RoundToInteger(double x) {
+    constexpr double kShifter = 0x1.8p52;
+    return (x + kShifter) - kShifter;
+}
+
 Reduced ReduceQuarterTurns(double x) {
-    const double k = std::nearbyint(x * kTwoOverPi);
+    const double k = RoundToInteger(x * kTwoOverPi);
     double hi = x - k * kPio2[0];  // exact: both are close and k * kPio2[0] is exact
     double lo = 0.0;
     for (int i = 1; i < 4; ++i) {
@@ -48,7 +54,7 @@ Reduced ReduceQuarterTurns(double x) {
         lo += e;
     }
     TwoSum(hi, lo, hi, lo);
-    return {hi, lo, static_cast<int>(static_cast<long long>(k) & 3)};
+    return {hi, lo, static_cast<int>(k) & 3};
 }
 
 // sin(x + y) for |x| <= pi/4, |y| tiny.
@@ -76,7 +82,7 @@ double KernelCos(double x, double y) {
 
 // sin (phase 0) or cos (phase 1) of x, in double.
 double SinCos(double x, int phase) {
-    if (!(std::fabs(x) < kExactLimit)) {
+    if (!(x < kExactLimit && x > -kExactLimit)) {
         // Infinity and NaN give NaN; finite values this large never occur in the flight.
         return phase == 0 ? std::sin(x) : std::cos(x);
     }
