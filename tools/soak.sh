@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Soak test: runs the real program on a private Xvfb server for SECONDS (default 120), samples
+# its resident memory and frame rate once a second, ends it with Escape and prints the figures.
+# Fails when the program dies, exits with a code other than 0, shows no frames, or its resident
+# memory grows by more than 1 MiB after the first 5 seconds.
+#   tools/soak.sh [SECONDS]
+# FLYOVER=PATH runs that program instead of build/bin/flyover (which is built when missing).
+#
+# Frames are counted from the bytes the program has written to the X server (/proc/PID/io
+# wchar): each presentation is 256 row requests of 24 + 256 * 4 bytes.
+set -euo pipefail
+
+if [ -z "${SOAK_UNDER_XVFB:-}" ]; then
+    root=$(cd "$(dirname "$0")/.." && pwd)
+    flyover=${FLYOVER:-$root/build/bin/flyover}
+    if [ -z "${FLYOVER:-}" ] && [ ! -x "$flyover" ]; then
+        cmake -S "$root" -B "$root/build" >/dev/null
+        cmake --build "$root/build" -j "$(nproc)" --target flyover >/dev/null
+    fi
+    exec xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" \
+        env SOAK_UNDER_XVFB=1 bash "$0" "${1:-120}" "$(readlink -f "$flyover")"
+fi
+
+seconds=$1
+flyover=$2
+bytes_per_frame=$((256 * (24 + 256 * 4)))
+warmup=5
+rss_slack_kib=1024
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# The shipped terrain when the build made one beside the program; otherwise none is created.
+if [ -f "$(dirname "$flyover")/pic.raw" ]; then
+    cp "$(dirname "$flyover")/pic.raw" "$work/pic.raw"
+fi
+
+(cd "$work" && exec "$flyover") >"$work/out" 2>&1 &
+pid=$!
+ticks=$(getconf CLK_TCK)
+
+io_field() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$pid/io"; }
+rss_kib() { awk '$1 == "VmRSS:" { print $2 }' "/proc/$pid/status"; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+
+sleep 1
+kill -0 "$pid" 2>/dev/null || {
+    echo "FAIL: the program ended at once: $(cat "$work/out")" >&2
+    exit 1
+}
+start_bytes=$(io_field wchar)
+start_cpu=$(cpu_ticks)
+start_time=$(date +%s.%N)
+rss_start=$(rss_kib)
+rss_base=""
+rss_max=$rss_start
+min_fps=""
+max_fps=0
+last_bytes=$start_bytes
+last_time=$start_time
+for ((s = 1; s <= seconds; ++s)); do
+    sleep 1
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "FAIL: the program died after $s s: $(cat "$work/out")" >&2
+        exit 1
+    fi
+    bytes=$(io_field wchar)
+    now=$(date +%s.%N)
+    rss=$(rss_kib)
+    fps=$(awk -v b=$((bytes - last_bytes)) -v f=$bytes_per_frame -v t="$now" -v l="$last_time" \
+        'BEGIN { printf "%.1f", b / f / (t - l) }')
+    last_bytes=$bytes
+    last_time=$now
+    ((s != warmup)) || rss_base=$rss
+    ((rss <= rss_max)) || rss_max=$rss
+    if ((s > warmup)) && ((rss > rss_base + rss_slack_kib)); then
+        echo "FAIL: resident memory grew from $rss_base KiB to $rss KiB after $s s" >&2
+        exit 1
+    fi
+    if [ -z "$min_fps" ] || awk -v a="$fps" -v b="$min_fps" 'BEGIN { exit !(a < b) }'; then
+        min_fps=$fps
+    fi
+    if awk -v a="$fps" -v b="$max_fps" 'BEGIN { exit !(a > b) }'; then
+        max_fps=$fps
+    fi
+    if ((s % 60 == 0)); then
+        echo "soak: $s s, resident $rss KiB, $fps frames/s in the last second"
+    fi
+done
+end_bytes=$(io_field wchar)
+end_cpu=$(cpu_ticks)
+end_time=$(date +%s.%N)
+rss_end=$(rss_kib)
+hwm=$(awk '$1 == "VmHWM:" { print $2 }' "/proc/$pid/status")
+
+xdotool keydown Escape
+sleep 0.2
+xdotool keyup Escape
+for ((i = 0; i < 200; ++i)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+done
+code=0
+wait "$pid" || code=$?
+pid=""
+
+frames=$(((end_bytes - start_bytes + bytes_per_frame / 2) / bytes_per_frame))
+awk -v frames="$frames" -v t0="$start_time" -v t1="$end_time" -v c0="$start_cpu" \
+    -v c1="$end_cpu" -v hz="$ticks" -v rs="$rss_start" -v rb="${rss_base:-$rss_start}" \
+    -v rm="$rss_max" -v re="$rss_end" -v hwm="$hwm" -v lo="$min_fps" -v hi="$max_fps" 'BEGIN {
+    t = t1 - t0
+    printf "soak: %.0f s of flight\n", t
+    printf "  frames           %d, %.2f per second, %.2f ms apart on average\n",
+        frames, frames / t, (frames > 0 ? 1000 * t / frames : 0)
+    printf "  frames/s by 1 s  min %s, max %s\n", lo, hi
+    printf "  processor        %.0f%% of one core (the loop polls without sleeping)\n",
+        100 * (c1 - c0) / hz / t
+    printf "  resident memory  %d KiB at 1 s, %d KiB at 5 s, %d KiB max, %d KiB at the end\n",
+        rs, rb, rm, re
+    printf "  peak resident    %d KiB\n", hwm
+}'
+((code == 0)) || {
+    echo "FAIL: exit code $code after Escape" >&2
+    exit 1
+}
+((frames > 0)) || {
+    echo "FAIL: no frames were presented" >&2
+    exit 1
+}
+[ ! -s "$work/out" ] || {
+    echo "FAIL: the program wrote: $(head -c 500 "$work/out")" >&2
+    exit 1
+}
+echo "soak: passed"
