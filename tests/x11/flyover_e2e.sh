@@ -2,6 +2,7 @@
 # End-to-end checks of the real program on a private Xvfb server.
 # Usage: flyover_e2e.sh CASE PATH-TO-FLYOVER
 set -u
+# shellcheck source=tests/x11/xvfb.sh
 source "$(dirname "$0")/xvfb.sh"
 
 CASE=$1
@@ -14,6 +15,13 @@ start_flyover() {
     (cd "$WORK" && exec "$FLYOVER") 2>"$X11_TEST_DIR/stderr" &
     FLYOVER_PID=$!
     track "$FLYOVER_PID"
+}
+
+# Fails for a program window that did not appear, telling what became of the program.
+no_window() {
+    local state="is still running"
+    kill -0 "$FLYOVER_PID" 2>/dev/null || state="has ended"
+    fail "no window appeared; the program $state; stderr: $(<"$X11_TEST_DIR/stderr")"
 }
 
 # Presses Escape as a person does and checks that the program then ends within a second, with
@@ -55,7 +63,7 @@ pic_raw_created)
     # Started in an empty directory, it leaves exactly one empty "pic.raw" there.
     start_xvfb
     start_flyover
-    [[ -n $(wait_window flyover) ]] || fail "no window appeared"
+    [[ -n $(wait_window flyover) ]] || no_window
     escape_ends_flyover
     [[ $(ls -A "$WORK") == "pic.raw" ]] || fail "directory holds: $(ls -A "$WORK")"
     [[ -f "$WORK/pic.raw" && ! -s "$WORK/pic.raw" ]] || fail "pic.raw is not an empty file"
@@ -67,7 +75,7 @@ pic_raw_kept)
     head -c 70000 /dev/urandom >"$WORK/pic.raw"
     cp "$WORK/pic.raw" "$X11_TEST_DIR/pic.raw.before"
     start_flyover
-    [[ -n $(wait_window flyover) ]] || fail "no window appeared"
+    [[ -n $(wait_window flyover) ]] || no_window
     sleep 0.3
     escape_ends_flyover
     cmp "$WORK/pic.raw" "$X11_TEST_DIR/pic.raw.before" || fail "pic.raw changed"
@@ -79,7 +87,7 @@ window)
     start_xvfb
     start_flyover
     id=$(wait_window flyover)
-    [[ -n $id ]] || fail "no window appeared"
+    [[ -n $id ]] || no_window
     info=$(xwininfo -id "$id")
     field() { awk -F: -v key="$1" '$1 ~ key { gsub(/ /, "", $2); print $2 }' <<<"$info"; }
     [[ $(field "Absolute upper-left X") == 0 && $(field "Absolute upper-left Y") == 0 ]] ||
@@ -114,7 +122,7 @@ window_managed)
     ((i < 200)) || fail "openbox did not start"
     start_flyover
     id=$(wait_window flyover)
-    [[ -n $id ]] || fail "no window appeared"
+    [[ -n $id ]] || no_window
     sleep 0.5
     frame=$(xwininfo -id "$id" -tree | awk '/Parent window id/ { print $4 }')
     read -r fx fy fw fh < <(xwininfo -id "$frame" | awk -F: '
@@ -129,9 +137,14 @@ window_managed)
     track $!
     other=$(wait_window xmessage)
     [[ -n $other ]] || fail "no other window appeared"
-    sleep 0.5
-    top_window=$(xprop -root _NET_CLIENT_LIST_STACKING | awk '{ print $NF }')
-    (($(printf '%d' "$top_window") == id)) || fail "the newer window is above the program's"
+    # The manager's stacking list, bottom first, once it holds the newer window.
+    for ((i = 0; i < 200; ++i)); do
+        stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+        grep -qw "$(printf '0x%x' "$other")" <<<"$stacking" && break
+        sleep 0.05
+    done
+    ((i < 200)) || fail "the manager never listed the newer window"
+    (($(awk '{ print $NF }' <<<"$stacking") == id)) || fail "a newer window is above the program's"
     escape_ends_flyover
     ;;
 
@@ -140,7 +153,7 @@ frames)
     start_xvfb
     write_relief_detail
     start_flyover
-    [[ -n $(wait_window flyover) ]] || fail "no window appeared"
+    [[ -n $(wait_window flyover) ]] || no_window
     sleep 1
     grab_corner "$X11_TEST_DIR/first.rgb"
     read -r odd colours < <(classify_grab "$X11_TEST_DIR/first.rgb")
@@ -158,7 +171,7 @@ escape_other_focus)
     # Escape ends the program while another client's window has the keyboard focus.
     start_xvfb
     start_flyover
-    [[ -n $(wait_window flyover) ]] || fail "no window appeared"
+    [[ -n $(wait_window flyover) ]] || no_window
     xmessage -geometry +400+400 "focus" &
     track $!
     other=$(wait_window xmessage)

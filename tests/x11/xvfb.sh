@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the X11 test scripts (sourced): a private Xvfb server on a free display, processes
 # that end with the script, and waits with a bound.
 
@@ -47,9 +48,19 @@ start_xvfb() {
     fail "Xvfb did not start"
 }
 
-# Prints the id of the first top-level window whose WM_CLASS name is $1, waiting up to 10 s.
+# Prints the id of the first window whose WM_CLASS name is $1, waiting up to 10 s.
 wait_window() {
-    timeout 10 xdotool search --sync --classname "^$1\$" 2>/dev/null | head -n 1
+    local i id
+    # NOTE: xdotool search dies of an X error when a window it looks at is destroyed meanwhile,
+    # as happens while a window manager starts, so each search is a fresh try.
+    for ((i = 0; i < 200; ++i)); do
+        id=$(xdotool search --classname "^$1\$" 2>/dev/null | head -n 1)
+        if [[ -n $id ]]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.05
+    done
 }
 
 # Waits up to $2 seconds (a decimal) for process $1 to end; true when it has.
