@@ -12,8 +12,13 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
 #endif
 #ifdef FLYOVER_CAPTURE_PNG
 #include <png.h>
@@ -355,6 +360,48 @@ TEST_F(CaptureRunTest, OutputsReplaceOldFilesOnlyWhenComplete) {
     EXPECT_EQ(ReadBytes("out.raw").size(), 2 * kFrameBytes);
     EXPECT_EQ(Listing("."), std::set<std::string>{"out.raw"});
 }
+
+#ifndef _WIN32
+// A link is followed and kept; a named pipe is written into, never replaced by a file.
+TEST_F(CaptureRunTest, LinksAndPipesStayWhatTheyAre) {
+    fs::create_directory("real");
+    WriteBytes("real/target.raw", "old", 3);
+    fs::create_symlink("real/target.raw", "link.raw");
+    RunQuietly({"--raw", "link.raw", "--frames", "1"});
+    EXPECT_TRUE(fs::is_symlink("link.raw"));
+    EXPECT_EQ(ReadBytes("real/target.raw").size(), kFrameBytes);
+    EXPECT_EQ(Listing("real"), std::set<std::string>{"target.raw"});
+
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    // The reader opens without waiting for a writer and drains the pipe while the capture runs.
+    const int reader = open("pipe", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> finished{false};
+    Bytes received;
+    std::thread drain([&] {
+        std::uint8_t buffer[65536];
+        for (;;) {
+            // Once the capture has returned, a read that finds the pipe empty means it is done.
+            const bool last = finished;
+            const ssize_t n = read(reader, buffer, sizeof buffer);
+            if (n > 0) {
+                received.insert(received.end(), buffer, buffer + n);
+            } else if (last) {
+                return;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    const Result r = Run({"--raw", "pipe", "--frames", "2"});
+    finished = true;
+    drain.join();
+    close(reader);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(received.size(), 2 * kFrameBytes);
+    EXPECT_EQ(fs::status("pipe").type(), fs::file_type::fifo);
+}
+#endif
 
 #ifdef __linux__
 TEST_F(CaptureRunTest, AFailedWriteRemovesEveryOutput) {

@@ -30,7 +30,9 @@ bool FileError(const std::string& label, const std::string& path, const char* wh
 
 bool OpenOutputFile(const std::string& label, const std::string& path, std::FILE* standardOutput,
                     OutputFile& file, std::string& error) {
-    file = OutputFile{label, path, "", nullptr};
+    file = OutputFile{};
+    file.label = label;
+    file.path = path;
     if (path == "-") {
         if (!SetBinaryMode(standardOutput)) {
             return FileError(label, "-", "cannot switch standard output to binary", error);
@@ -39,12 +41,25 @@ bool OpenOutputFile(const std::string& label, const std::string& path, std::FILE
         return true;
     }
     std::error_code code;
-    if (fs::is_directory(path, code)) {
+    const fs::file_type type = fs::status(path, code).type();
+    if (type == fs::file_type::directory) {
         error = label + " " + path + ": is a directory";
         return false;
     }
-    file.tempPath = TemporaryNameFor(path);
+    if (type != fs::file_type::not_found && type != fs::file_type::regular) {
+        // NOTE: a device or a named pipe (/dev/null, a pipe into an encoder) is written in
+        // place: renaming a file over it would replace the device node itself.
+        file.stream = std::fopen(path.c_str(), "wb");
+        file.ownsStream = file.stream != nullptr;
+        return file.stream != nullptr || FileError(label, path, "cannot open", error);
+    }
+    file.finalPath = type == fs::file_type::regular ? fs::canonical(path, code).string() : path;
+    if (code) {
+        file.finalPath = path;
+    }
+    file.tempPath = TemporaryNameFor(file.finalPath);
     file.stream = std::fopen(file.tempPath.c_str(), "wb");
+    file.ownsStream = file.stream != nullptr;
     if (file.stream == nullptr) {
         file.tempPath.clear();
         return FileError(label, path, "cannot create", error);
@@ -60,20 +75,16 @@ bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size, std::
 }
 
 bool CommitOutputFile(OutputFile& file, std::string& error) {
-    if (file.tempPath.empty()) {
-        if (std::fflush(file.stream) != 0) {
-            return FileError(file.label, file.path, "write failed", error);
-        }
-        file.stream = nullptr;
-        return true;
-    }
-    const int closed = std::fclose(file.stream);
+    std::FILE* stream = file.stream;
     file.stream = nullptr;
-    if (closed != 0) {
+    if ((file.ownsStream ? std::fclose(stream) : std::fflush(stream)) != 0) {
         return FileError(file.label, file.path, "write failed", error);
     }
+    if (file.tempPath.empty()) {
+        return true;
+    }
     std::error_code code;
-    fs::rename(file.tempPath, file.path, code);
+    fs::rename(file.tempPath, file.finalPath, code);
     if (code) {
         error =
             file.label + " " + file.path + ": cannot rename into place (" + code.message() + ")";
@@ -85,10 +96,10 @@ bool CommitOutputFile(OutputFile& file, std::string& error) {
 
 void DiscardOutputFile(OutputFile& file) {
     if (file.stream != nullptr) {
-        if (file.tempPath.empty()) {
-            std::fflush(file.stream);
-        } else {
+        if (file.ownsStream) {
             std::fclose(file.stream);
+        } else {
+            std::fflush(file.stream);
         }
         file.stream = nullptr;
     }

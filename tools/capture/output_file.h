@@ -6,14 +6,17 @@
 #include <string>
 
 struct OutputFile {
-    std::string label;     // the option that named it, for messages
-    std::string path;      // the final name; "-" for standard output
-    std::string tempPath;  // where it is written until committed; empty for standard output
+    std::string label;      // the option that named it, for messages
+    std::string path;       // as given; "-" for standard output
+    std::string finalPath;  // what the temporary file becomes, links resolved
+    std::string tempPath;   // empty while the file is written in place
     std::FILE* stream = nullptr;
+    bool ownsStream = false;
 };
 
-// Opens a temporary file beside `path` (or, for "-", `standardOutput` switched to binary).
-// On failure `error` is one line naming `label`, `path` and the reason.
+// Opens a temporary file beside `path`, or beside the file a link at `path` leads to. For "-" it
+// takes `standardOutput`, switched to binary; a device or pipe is written in place. On failure
+// `error` is one line naming `label`, `path` and the reason.
 bool OpenOutputFile(const std::string& label, const std::string& path, std::FILE* standardOutput,
                     OutputFile& file, std::string& error);
 
