@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/flyover.h"
@@ -192,6 +195,57 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
             }
         }
     }
+}
+
+// flyover-capture fast-forwarding with --skip to the far states draws what the flight draws there.
+TEST(FarFlight, CaptureSkipReachesTheSameFarStates) {
+#ifndef FLYOVER_CAPTURE_PATH
+    GTEST_SKIP() << "flyover-capture is not built here";
+#else
+    ScratchDir dir("capture-skip");
+    const DetailImage detail = TexturedDetail();
+    WriteDetailFile(detail);
+    HeightMap map;
+    SynthesizeHeightMap(map, detail);
+    struct Case {
+        std::uint64_t skip;
+        CameraState before;  // the camera after `skip` steps
+    };
+    const Case cases[] = {
+        {Far().rowRestStep - 1, Far().beforeRowRest},
+        {Far().lastChangingStep + 1, Far().standstill},
+        {1000000000000u, Far().standstill},
+    };
+    std::vector<ViewRay> rays(kFrameWords);
+    for (const Case& c : cases) {
+        const std::string command = std::string(FLYOVER_CAPTURE_PATH) +
+                                    " --detail pic.raw --jobs 1 --frames 2 --start 2147483000" +
+                                    " --interval 500 --raw out.raw --skip " +
+                                    std::to_string(c.skip);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in("out.raw", std::ios::binary);
+        std::vector<std::uint32_t> captured(2 * kFrameWords);
+        in.read(reinterpret_cast<char*>(captured.data()),
+                static_cast<std::streamsize>(captured.size() * sizeof(std::uint32_t)));
+        ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(captured.size() * 4)) << c.skip;
+
+        RenderState state;
+        state.camera = c.before;
+        state.viewRays = rays.data();
+        state.heightMap = &map;
+        state.march = MarchRaysSimple;
+        std::vector<std::uint32_t> expected(kFrameWords);
+        for (int frame = 0; frame < 2; ++frame) {
+            // Frame 1 is drawn for 2147483500 ms, frame 2 for 500 ms later, past 2^31.
+            const auto ms = static_cast<std::int32_t>(2147483000u + 500u * (frame + 1u));
+            RenderFrame(state, ms, expected.data(), 256, 256);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
+                                   captured.begin() + frame * kFrameWords))
+                << "--skip " << c.skip << ", frame " << frame + 1;
+        }
+        EXPECT_EQ(state.camera.rowPos, -16777216.0f);
+    }
+#endif
 }
 
 }  // namespace
