@@ -1,5 +1,5 @@
-// The detail image maker: fixed output, the seed and octaves, the height range, the fit to the
-// deposit walk and seamless tiling.
+// The noise detail images: fixed output, the seed and octaves, the height range and seamless
+// tiling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,42 +155,6 @@ TEST(DetailNoise, HeightsTileSeamlessly) {
     }
     EXPECT_GT(inside, 0);
     EXPECT_LE(across, inside);
-}
-
-TEST(DetailNoise, ReachableHeightKeepsTheWalksBits) {
-    struct Case {
-        int walkLevel;
-        int target;
-        int height;
-    };
-    const Case cases[] = {
-        {0, 0, 0},      {0, 137, 137},   {0, 255, 255},  // an empty cell reaches every height
-        {224, 10, 224}, {224, 250, 250},                 // a full cell only the top band
-        {96, 140, 127}, {128, 100, 128}, {32, 64, 63},   // the nearest band edge
-        {32, 80, 96},   {64, 40, 64},    {160, 200, 191}, {160, 210, 224},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ReachableHeight(c.walkLevel, c.target), c.height)
-            << "walk " << c.walkLevel << ", target " << c.target;
-    }
-}
-
-// Every terrain cell comes out as the reachable height nearest its target: the detail bytes are
-// decremented and paired with the cell 128 places earlier, wrapping at the end of the map.
-TEST(DetailNoise, TerrainIsTheNearestReachableHeight) {
-    const DetailNoise noise = Noise(9, 4, 0, 255);
-    static std::uint8_t heights[kMapCells];
-    MakeNoiseHeights(noise, heights);
-    static DetailImage ones;
-    std::fill(ones.cells, ones.cells + kMapCells, std::uint8_t{1});
-    const HeightMap walk = Terrain(ones);
-    const HeightMap map = Terrain(Image(noise));
-    int exact = 0;
-    for (int i = 0; i < kMapCells; ++i) {
-        ASSERT_EQ(map.cells[i], ReachableHeight(walk.cells[i], heights[i])) << "cell " << i;
-        exact += map.cells[i] == heights[i];
-    }
-    EXPECT_GT(exact, kMapCells / 2);
 }
 
 }  // namespace

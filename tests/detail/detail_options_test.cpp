@@ -40,6 +40,16 @@ TEST(DetailOptions, ReadsEveryFlagInBothForms) {
     EXPECT_EQ(joined.options.outputPath, "-");
 }
 
+TEST(DetailOptions, ReadsAPicture) {
+    const Parsed parsed = Parse({"--from", "photo.gray", "--low=100", "-"});
+    ASSERT_EQ(parsed.outcome, DetailParse::kRun) << parsed.error;
+    EXPECT_EQ(parsed.options.picturePath, "photo.gray");
+    EXPECT_EQ(parsed.options.noise.low, 100);
+    EXPECT_EQ(parsed.options.outputPath, "-");
+    EXPECT_EQ(Parse({"--from=-", "pic.raw"}).options.picturePath, "-");
+    EXPECT_EQ(Parse({"pic.raw"}).options.picturePath, "");
+}
+
 TEST(DetailOptions, KeepsTheDefaultsForFlagsNotGiven) {
     const Parsed parsed = Parse({"pic.raw", "--octaves", "2"});
     ASSERT_EQ(parsed.outcome, DetailParse::kRun);
@@ -76,6 +86,10 @@ TEST(DetailOptions, RejectsBadCommandLines) {
         {{"--low", "256", "a.raw"}, "--low takes a whole number from 0 to 255"},
         {{"--high", "0x10", "a.raw"}, "--high takes"},
         {{"--low", "100", "--high", "99", "a.raw"}, "--low 100 is above --high 99"},
+        {{"a.raw", "--from"}, "--from needs a value"},
+        {{"--from=", "a.raw"}, "--from needs a file name"},
+        {{"--from", "p.gray", "--seed", "3", "a.raw"}, "do not go with --from"},
+        {{"--octaves=2", "--from", "p.gray", "a.raw"}, "do not go with --from"},
     };
     for (const Case& c : cases) {
         const Parsed parsed = Parse(c.args);

@@ -1,14 +1,30 @@
 # The flyover-detail program end to end: run with cmake -P and
-#   -DTOOL=<program> [-DEMULATOR=<runner;args>] -DWORK=<scratch directory> -DEXPECTED=<sha256>
-# Checks the default image's bytes, standard output against a file, --help, and that every error
-# is one line on standard error with exit code 2.
+#   -DTOOL=<program> [-DEMULATOR=<runner;args>] -DWORK=<scratch directory>
+#   -DEXPECTED=<sha256 of the default image> -DEXPECTED_PICTURE=<sha256 of the image for the
+#   picture below>
+# Checks the images' bytes, standard input and output against files, --help, and that every
+# error is one line on standard error with exit code 2.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/empty.in "")
+set(input ${WORK}/empty.in)
 
-# run(<exit code> <stdout file> <args...>): runs the tool in WORK; sets out_err to its stderr.
+# A picture with every byte value but 0, including the line ends and the end-of-file character
+# that a text-mode stream would alter: rows of 1 to 254, then 13 and 10.
+set(row "")
+foreach(value RANGE 1 254)
+    string(ASCII ${value} byte)
+    string(APPEND row "${byte}")
+endforeach()
+string(REPEAT "${row}\r\n" 256 picture)
+file(WRITE ${WORK}/picture.gray "${picture}")
+
+# run(<exit code> <stdout file> <args...>): runs the tool in WORK with standard input from
+# ${input}; sets out_err to its standard error.
 function(run expected_code stdout_file)
     execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGN}
                     WORKING_DIRECTORY ${WORK}
+                    INPUT_FILE ${input}
                     OUTPUT_FILE ${WORK}/${stdout_file}
                     ERROR_VARIABLE err
                     RESULT_VARIABLE code)
@@ -47,6 +63,21 @@ if(seed_digest STREQUAL EXPECTED)
     message(FATAL_ERROR "--seed 5 wrote the default image")
 endif()
 
+# A picture, read from a file and from standard input.
+run(0 picture.out --from picture.gray from-file.raw)
+expect_size(${WORK}/from-file.raw 65536)
+file(SHA256 ${WORK}/from-file.raw picture_digest)
+if(NOT picture_digest STREQUAL EXPECTED_PICTURE)
+    message(FATAL_ERROR "the picture's image has the SHA-256 ${picture_digest}, not ${EXPECTED_PICTURE}")
+endif()
+set(input ${WORK}/picture.gray)
+run(0 from-stdin.raw --from - -)
+set(input ${WORK}/empty.in)
+file(SHA256 ${WORK}/from-stdin.raw stdin_digest)
+if(NOT stdin_digest STREQUAL EXPECTED_PICTURE)
+    message(FATAL_ERROR "the picture read from standard input gave another image")
+endif()
+
 run(0 help.out --help)
 file(READ ${WORK}/help.out help)
 if(NOT help MATCHES "^Usage: flyover-detail")
@@ -58,7 +89,8 @@ file(MAKE_DIRECTORY ${WORK}/a-directory)
 # Each command line has its arguments joined by "|"; "(none)" is the empty one.
 set(bad_command_lines
     "(none)" "--octaves|9|x.raw" "--bogus|x.raw" "x.raw|y.raw" "--seed" "a-directory"
-    "missing-dir/x.raw")
+    "missing-dir/x.raw" "--from|missing.gray|x.raw" "--from|help.out|x.raw" "--from|-|x.raw"
+    "--from|a-directory|x.raw")
 foreach(line IN LISTS bad_command_lines)
     string(REPLACE "|" ";" args "${line}")
     list(REMOVE_ITEM args "(none)")

@@ -1,32 +1,73 @@
-#include "tools/detail/detail_output.h"
+#include "tools/detail/detail_io.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
-// NOTE: the Windows C runtime opens standard output in text mode, which would turn every 0x0A
-// byte into 0x0D 0x0A; _setmode switches the descriptor to binary.
+// NOTE: the Windows C runtime opens the standard streams in text mode, which would turn 0x0D 0x0A
+// into 0x0A on input and every 0x0A into 0x0D 0x0A on output; _setmode switches them to binary.
 #include <fcntl.h>
 #include <io.h>
 #endif
 
 namespace {
 
-bool UseBinaryStdout() {
+bool UseBinary(std::FILE* stream) {
 #ifdef _WIN32
-    return _setmode(_fileno(stdout), _O_BINARY) != -1;
+    return _setmode(_fileno(stream), _O_BINARY) != -1;
 #else
+    (void)stream;
     return true;
 #endif
 }
 
+std::string NameOf(const std::string& path, const char* streamName) {
+    return path == "-" ? std::string(streamName) : "'" + path + "'";
+}
+
 }  // namespace
+
+bool ReadPicture(const std::string& path, std::uint8_t* picture, std::string& error) {
+    const bool fromStdin = path == "-";
+    const std::string name = NameOf(path, "standard input");
+    if (fromStdin && !UseBinary(stdin)) {
+        error = "cannot switch standard input to binary";
+        return false;
+    }
+    std::FILE* file = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot open " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t count = std::fread(picture, 1, kMapCells, file);
+    // One byte more tells a longer file from an exact one.
+    std::uint8_t extra = 0;
+    if (count == kMapCells) {
+        count += std::fread(&extra, 1, 1, file);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
+    if (!fromStdin) {
+        std::fclose(file);
+    }
+    if (failed) {
+        error = "cannot read " + name + ": " + std::strerror(readErrno);
+        return false;
+    }
+    if (count != kMapCells) {
+        error = name + " holds " +
+                (count > kMapCells ? "more than 65,536" : std::to_string(count)) +
+                " bytes; a picture is 256x256 grey bytes, 65,536 in all";
+        return false;
+    }
+    return true;
+}
 
 bool WriteDetailImage(const std::string& path, const DetailImage& image, std::string& error) {
     const bool toStdout = path == "-";
-    const std::string name = toStdout ? "standard output" : "'" + path + "'";
-    if (toStdout && !UseBinaryStdout()) {
+    const std::string name = NameOf(path, "standard output");
+    if (toStdout && !UseBinary(stdout)) {
         error = "cannot switch standard output to binary";
         return false;
     }

@@ -1,16 +1,13 @@
 #include "tools/detail/detail_noise.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "terrain/height_map.h"
+#include "tools/detail/detail_fit.h"
 
 namespace {
 
 constexpr int kOne = 1 << 16;  // 1.0 in the 16-bit fixed point of positions and weights
 constexpr int kCoarsestCell = 64;
-constexpr int kDetailOffset = 128;  // a heightmap cell takes the detail byte this far on
-constexpr int kLevelStep = 32;      // the walk deposits multiples of this
 
 // Sixteen unit directions, 22.5 degrees apart, in 1/256 units.
 constexpr int kGradients[16][2] = {{256, 0},  {237, 98},   {181, 181},   {98, 237},
@@ -90,35 +87,15 @@ void MakeNoiseHeights(const DetailNoise& noise, std::uint8_t* heights) {
     }
 }
 
-int ReachableHeight(int walkLevel, int target) {
-    const int walkBits = walkLevel / kLevelStep;
-    int best = 0;
-    int bestDistance = 256;
-    // Each set of top bits that includes the walk's gives one band of 32 reachable heights.
-    for (int bits = 0; bits < 256 / kLevelStep; ++bits) {
-        if ((bits & walkBits) != walkBits) {
-            continue;
-        }
-        const int height = std::clamp(target, bits * kLevelStep, bits * kLevelStep + 31);
-        if (std::abs(height - target) < bestDistance) {
-            bestDistance = std::abs(height - target);
-            best = height;
-        }
+void ScalePicture(const std::uint8_t* picture, int low, int high, std::uint8_t* heights) {
+    for (int i = 0; i < kMapCells; ++i) {
+        // Rounded to nearest: (2 * value * span + 255) / 510.
+        heights[i] = static_cast<std::uint8_t>(low + (2 * picture[i] * (high - low) + 255) / 510);
     }
-    return best;
 }
 
 void MakeDetailImage(const DetailNoise& noise, DetailImage& image) {
     static std::uint8_t heights[kMapCells];
-    static DetailImage ones;
-    static HeightMap walk;
     MakeNoiseHeights(noise, heights);
-    // A detail byte of 1 adds nothing, so this map is the deposit walk alone.
-    std::fill(ones.cells, ones.cells + kMapCells, std::uint8_t{1});
-    SynthesizeHeightMap(walk, ones);
-    for (int i = 0; i < kMapCells; ++i) {
-        // The cell takes (byte - 1) ORed in; a reachable height always includes the walk's bits.
-        const int height = ReachableHeight(walk.cells[i], heights[i]);
-        image.cells[(i + kDetailOffset) % kMapCells] = static_cast<std::uint8_t>(height + 1);
-    }
+    FitDetailImage(heights, image);
 }

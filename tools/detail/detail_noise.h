@@ -1,5 +1,5 @@
-// Making a detail image: smooth, tileable gradient noise in integer arithmetic only (so every
-// platform writes the same bytes), fitted to the terrain's deposit walk.
+// The heights a detail image aims at: smooth, tileable gradient noise in integer arithmetic only
+// (so every platform writes the same bytes), or a grey picture.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,8 @@ struct DetailNoise {
 // edges.
 void MakeNoiseHeights(const DetailNoise& noise, std::uint8_t* heights);
 
-// The height nearest to `target` that a cell can reach when the walk has left `walkLevel` (a
-// multiple of 32) in it: the walk's bits can be added to but never cleared.
-int ReachableHeight(int walkLevel, int target);
+// The heights for a grey picture of 65,536 bytes: 0 becomes `low`, 255 becomes `high`.
+void ScalePicture(const std::uint8_t* picture, int low, int high, std::uint8_t* heights);
 
 // The detail image that makes the terrain as close to MakeNoiseHeights's heights as the walk
 // allows.

@@ -6,8 +6,9 @@
 #include "tools/detail/detail_noise.h"
 
 struct DetailOptions {
-    DetailNoise noise;
-    std::string outputPath;  // "-" is standard output
+    DetailNoise noise;        // with a picture, only its low and high apply
+    std::string picturePath;  // empty: the heights are noise; "-" is standard input
+    std::string outputPath;   // "-" is standard output
 };
 
 enum class DetailParse { kRun, kHelp, kError };

@@ -1,10 +1,12 @@
 // flyover-detail: writes a detail image for flyover.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "tools/detail/detail_fit.h"
+#include "tools/detail/detail_io.h"
 #include "tools/detail/detail_noise.h"
 #include "tools/detail/detail_options.h"
-#include "tools/detail/detail_output.h"
 
 namespace {
 
@@ -30,7 +32,17 @@ int main(int argc, char** argv) {
             break;
     }
     static DetailImage image;
-    MakeDetailImage(options.noise, image);
+    if (options.picturePath.empty()) {
+        MakeDetailImage(options.noise, image);
+    } else {
+        static std::uint8_t picture[kMapCells];
+        static std::uint8_t heights[kMapCells];
+        if (!ReadPicture(options.picturePath, picture, error)) {
+            return Fail(error);
+        }
+        ScalePicture(picture, options.noise.low, options.noise.high, heights);
+        FitDetailImage(heights, image);
+    }
     if (!WriteDetailImage(options.outputPath, image, error)) {
         return Fail(error);
     }
