@@ -53,7 +53,7 @@ DetailParse ParseDetailArgs(int argc, const char* const* argv, DetailOptions& op
     bool noiseFlagGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+        if (arg.size() > 1 && arg[0] == '-') {
             const std::string_view name = arg.substr(0, arg.find('='));
             const NumberFlag* flag = FindFlag(name);
             if (flag == nullptr && name != "--from") {
