@@ -7,7 +7,8 @@
 // Input: byte 0 picks the kind of camera state, bytes 1..16 are four little-endian 32-bit
 // fields, the rest (up to 65,536 bytes) is the start of the detail image, zero beyond its end.
 //   kind 0..239: a state the flight reaches: rowPos in [-2^24, 0], bobPhase in [0, 2^19],
-//                columnPos 0, height set by the frame's own camera step; any elapsedMs.
+//                columnPos 0, height set by the frame's own camera step; any elapsedMs. The
+//                values lie anywhere in those ranges, on the flight's own path or not.
 //   kind 240..255: arbitrary singles (NaN and infinities included) for all three fields and for
 //                the march's t; only the word check applies, and nothing may crash.
 #include <bit>
@@ -50,6 +51,16 @@ std::uint32_t Field(const std::uint8_t* data, std::size_t size, int index) {
         }
     }
     return value;
+}
+
+// A single in [0, limit] from `bits`: its low bit picks a spread even over the bit patterns (so
+// every magnitude is as likely as any other) or one even over the values (mostly large ones,
+// like a long flight's); 2^31 / `divisor` is the limit.
+float InRange(std::uint32_t bits, std::uint32_t limitBits, double divisor) {
+    if ((bits & 1u) == 0) {
+        return std::bit_cast<float>((bits >> 1) % (limitBits + 1));
+    }
+    return static_cast<float>(static_cast<double>(bits >> 1) / divisor);
 }
 
 [[noreturn]] void Fail(const char* what, int word, std::uint32_t got, std::uint32_t expected) {
@@ -103,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.heightMap = &heightMap;
     state.march = SelectMarch();
     if (reachable) {
-        state.camera.rowPos = -std::bit_cast<float>(rowBits % (kRowLimitBits + 1));
-        state.camera.bobPhase = std::bit_cast<float>(bobBits % (kBobLimitBits + 1));
+        state.camera.rowPos = -InRange(rowBits, kRowLimitBits, 128.0);
+        state.camera.bobPhase = InRange(bobBits, kBobLimitBits, 4096.0);
     } else {
         state.camera.rowPos = std::bit_cast<float>(rowBits);
         state.camera.bobPhase = std::bit_cast<float>(bobBits);
