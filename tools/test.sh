@@ -37,6 +37,10 @@ if [ $quick -eq 1 ]; then
     exit 0
 fi
 
+step "Packages: Debian package and Windows zip"
+tools/package.sh build build-win32
+ctest --test-dir build --output-on-failure -L package
+
 step "Windows tests under Wine"
 ctest --test-dir build-win32 --output-on-failure -j "$jobs"
 
