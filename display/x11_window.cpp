@@ -30,8 +30,9 @@ char* atomNames[kAtomCount] = {
     const_cast<char*>("_NET_FRAME_EXTENTS"),
 };
 
-// How long start-up waits for a window manager to tell the width of its frame.
-constexpr int kFrameExtentsWaitMs = 250;
+// How long start-up waits at most for a window manager to tell the width of its frame; a
+// running manager answers in milliseconds, a busy one may take much longer.
+constexpr int kFrameExtentsWaitMs = 1000;
 
 bool ManagerSupports(Display* display, const Atom* atoms, Atom wanted) {
     Atom type = None;

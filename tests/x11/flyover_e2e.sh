@@ -6,7 +6,7 @@ set -u
 source "$(dirname "$0")/xvfb.sh"
 
 CASE=$1
-FLYOVER=$2
+FLYOVER=$(realpath "$2")
 WORK="$X11_TEST_DIR/work"
 mkdir -p "$WORK"
 
@@ -113,13 +113,15 @@ window_managed)
         exit 77
     }
     start_xvfb
-    openbox --sm-disable >"$X11_TEST_DIR/openbox.log" 2>&1 &
+    # The manager runs its start-up command once it is ready to manage windows.
+    openbox --sm-disable --startup "touch $X11_TEST_DIR/openbox.ready" \
+        >"$X11_TEST_DIR/openbox.log" 2>&1 &
     track $!
-    for ((i = 0; i < 200; ++i)); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    for ((i = 0; i < 400; ++i)); do
+        [[ -e "$X11_TEST_DIR/openbox.ready" ]] && break
         sleep 0.05
     done
-    ((i < 200)) || fail "openbox did not start"
+    [[ -e "$X11_TEST_DIR/openbox.ready" ]] || fail "openbox did not start"
     start_flyover
     id=$(wait_window flyover)
     [[ -n $id ]] || no_window

@@ -7,10 +7,12 @@ X11_TEST_PIDS=()
 
 x11_cleanup() {
     local pid
+    local alive=()
     for pid in "${X11_TEST_PIDS[@]}"; do
-        kill "$pid" 2>/dev/null
+        # Processes the script has already waited for are gone and are left alone.
+        kill "$pid" 2>/dev/null && alive+=("$pid")
     done
-    for pid in "${X11_TEST_PIDS[@]}"; do
+    for pid in "${alive[@]}"; do
         wait "$pid" 2>/dev/null
     done
     rm -rf "$X11_TEST_DIR"
@@ -19,6 +21,10 @@ trap x11_cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    if [[ -n ${XVFB_PID:-} ]]; then
+        kill -0 "$XVFB_PID" 2>/dev/null || echo "Xvfb on ${DISPLAY:-no display} has ended" >&2
+        cat "$X11_TEST_DIR/xvfb.log" >&2
+    fi
     exit 1
 }
 
@@ -30,9 +36,12 @@ track() {
 # Starts Xvfb on the first free display number and exports DISPLAY once it accepts clients.
 start_xvfb() {
     : >"$X11_TEST_DIR/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+    # NOTE: by default the server resets when its last client leaves, dropping a client that is
+    # just connecting; with several tools coming and going that loses the program's connection.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
         3>"$X11_TEST_DIR/display" 2>"$X11_TEST_DIR/xvfb.log" &
-    local pid=$!
+    XVFB_PID=$!
+    local pid=$XVFB_PID
     track "$pid"
     local i
     for ((i = 0; i < 200; ++i)); do
@@ -44,7 +53,6 @@ start_xvfb() {
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
-    cat "$X11_TEST_DIR/xvfb.log" >&2
     fail "Xvfb did not start"
 }
 
