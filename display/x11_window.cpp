@@ -53,7 +53,9 @@ bool ManagerSupports(Display* display, const Atom* atoms, Atom wanted) {
     return found;
 }
 
-void SendStateMessage(Display* display, Window window, Atom messageType, long first, long second) {
+// Sends the window manager a message about `window` through the root window.
+void SendManagerMessage(Display* display, Window window, Atom messageType, long first,
+                        long second) {
     XEvent message{};
     message.xclient.type = ClientMessage;
     message.xclient.window = window;
@@ -73,7 +75,7 @@ bool ReadFrameExtents(Display* display, Window window, const Atom* atoms, long e
         return false;
     }
     XSelectInput(display, window, PropertyChangeMask);
-    SendStateMessage(display, window, atoms[kRequestFrameExtents], 0, 0);
+    SendManagerMessage(display, window, atoms[kRequestFrameExtents], 0, 0);
     const std::uint32_t start = ReadTick();
     bool answered = false;
     for (;;) {
@@ -164,7 +166,7 @@ Window CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, in
     XMapWindow(display, window);
     // NOTE: a manager that is already running reads _NET_WM_STATE only when the window is first
     // mapped; afterwards the state is changed by a message to the root window.
-    SendStateMessage(display, window, atoms[kState], 1 /* add */,
-                     static_cast<long>(atoms[kStateAbove]));
+    SendManagerMessage(display, window, atoms[kState], 1 /* add */,
+                       static_cast<long>(atoms[kStateAbove]));
     return window;
 }
