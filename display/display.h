@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Creates the visible window, outer rectangle width x height at screen position (x, y), and
-// prepares presentation. Returns false only when the platform has no display to open at all.
+// prepares presentation. Returns false, having said why on standard error, only when the
+// platform has no display it can show the frames or read the keyboard on.
 bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
 // Copies the whole framebuffer (width * height words, bottom row first) to the window.
