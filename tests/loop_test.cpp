@@ -8,6 +8,7 @@
 #include "app/flyover.h"
 #include "app/frame_loop.h"
 #include "display/headless.h"
+#include "tests/working_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -98,24 +99,12 @@ TEST(FrameLoop, EachFramePresentsThePreviousImage) {
 }
 
 // The whole program on the headless display, in an empty working directory.
-class Program : public ::testing::Test {
+class Program : public InEmptyDirectory {
 protected:
     void SetUp() override {
-        previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("flyover-program-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        InEmptyDirectory::SetUp();
         ResetHeadless();
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
-    fs::path previous_;
-    fs::path dir_;
 };
 
 TEST_F(Program, EscapeAtStartStillOpensTheWindowAndCreatesTheFile) {

@@ -14,6 +14,7 @@
 
 #include "terrain/detail_image.h"
 #include "terrain/height_map.h"
+#include "tests/working_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -122,22 +123,8 @@ TEST(Synthesis, DetailIsDecrementedAndTakenFrom128PlacesOn) {
     EXPECT_LE(changed, static_cast<int>(cases.size()));
 }
 
-// Runs each test in a fresh, empty working directory.
-class DetailFile : public ::testing::Test {
+class DetailFile : public InEmptyDirectory {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("flyover-detail-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
     static void Write(const std::vector<std::uint8_t>& bytes) {
         std::ofstream out(kDetailFileName, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -149,8 +136,6 @@ protected:
         LoadDetailImage(stream, image);
         return image;
     }
-    fs::path previous_;
-    fs::path dir_;
 };
 
 TEST_F(DetailFile, MissingIsCreatedEmptyAndReadAsZero) {
