@@ -7,13 +7,16 @@ option(FLYOVER_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSaniti
 option(FLYOVER_FUZZ "Build the libFuzzer target (Clang)" OFF)
 
 if(FLYOVER_SANITIZE)
+    if(WIN32)
+        message(FATAL_ERROR "FLYOVER_SANITIZE needs a native Linux build: mingw-w64 has no sanitizers")
+    endif()
     set(flyover_sanitize_options
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_compile_options(flyover_flags INTERFACE ${flyover_sanitize_options})
     target_link_options(flyover_flags INTERFACE ${flyover_sanitize_options})
-    # The program allocates its three frame buffers once per run and never frees them; a test
-    # that runs the whole program more than once in one process loses the earlier ones on
-    # purpose, so the leak check leaves exactly those allocations aside.
+    # The program allocates its frame buffers once per run and never frees them; a test that
+    # runs the whole program more than once in one process loses the earlier ones on purpose, so
+    # the leak check leaves aside whatever was allocated under RunFlyover.
     set(flyover_lsan_source ${CMAKE_BINARY_DIR}/lsan_suppressions.cpp)
     file(WRITE ${flyover_lsan_source}
         "extern \"C\" const char* __lsan_default_suppressions();\n"
