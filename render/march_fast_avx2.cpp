@@ -1,14 +1,13 @@
-// Eight rays per step in the fixed-point form of render/march_fast_fixed.h, cells read by one
-// 32-bit gather. Only the functions here are compiled for AVX2 (target attribute, not a file
-// flag), so no shared inline code built for AVX2 can end up on a processor without it.
+// Eight rays per step in the fixed-point form of render/march_fast_fixed.h. Only the functions
+// here are compiled for AVX2 (target attribute, not a file flag), so no shared inline code built
+// for AVX2 can end up on a processor without it.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #include "render/march_fast.h"
 #include "render/march_fast_fixed.h"
-#include "terrain/map.h"
 
 #define FLYOVER_AVX2 __attribute__((target("avx2")))
 
@@ -18,20 +17,25 @@ static_assert(sizeof(ViewRay) == 16 && offsetof(ViewRay, x) == 0 && offsetof(Vie
                   offsetof(ViewRay, y) == 8 && offsetof(ViewRay, zRounded) == 12,
               "the loads below read a ViewRay as four 32-bit words");
 
-// A gather reads four bytes at each index, so it reads a copy of the cells with room after it.
-alignas(64) std::uint8_t paddedCells[kMapCells + 32];
+constexpr int kLanes = 8;
+constexpr int kChunkGroups = 32;  // groups set up ahead of their march: 6 KB
 
-// Low 32-bit words of four doubles each, as eight words: lo's four, then hi's four.
+// A group of eight rays ready to march: lanes at the second sample, as the march reads them.
+struct GroupStart {
+    __m256i u, v, stepU, stepV;
+    __m256i ground;   // all ones in a ground lane
+    __m256i inRange;  // all ones where the fixed-point bound holds
+};
+
+// The low 32-bit words of lo = rays (0, 1, 4, 5) and hi = rays (2, 3, 6, 7), in ray order.
 FLYOVER_AVX2 inline __m256i LowWords(__m256d lo, __m256d hi) {
-    const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    const __m256i a = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(lo), pick);
-    const __m256i b = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(hi), pick);
-    return _mm256_blend_epi32(a, b, 0xF0);
+    return _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
 // rint(v / K) mod 2^32 for |v| < 2^26, in the low word of each lane.
 FLYOVER_AVX2 inline __m256d ToFixed(__m256d v) {
-    return _mm256_add_pd(_mm256_mul_pd(v, _mm256_set1_pd(kFixedOne)), _mm256_set1_pd(kRoundMagic));
+    return _mm256_add_pd(v, _mm256_set1_pd(kFixedMagic));
 }
 
 FLYOVER_AVX2 inline __m256d InStepRange(__m256d d) {
@@ -39,18 +43,36 @@ FLYOVER_AVX2 inline __m256d InStepRange(__m256d d) {
     return _mm256_cmp_pd(magnitude, _mm256_set1_pd(kMaxStep), _CMP_LE_OQ);
 }
 
-// Marches rays[0..8) and writes their words to out[7], out[6], ..., out[0]. Returns the lanes
-// whose words must come from the reference march, one bit per ray.
-FLYOVER_AVX2 unsigned MarchGroup(const ViewRay* rays, MarchOrigin origin, std::uint32_t* out) {
+// Four rays in double and then in fixed point (in the low word of each lane).
+struct Half {
+    __m256d dx, dy, u, v, valid;
+};
+FLYOVER_AVX2 __attribute__((always_inline)) inline Half SetUpHalf(__m128 x, __m128 y, __m128 z,
+                                                                  __m256d t, __m256d column,
+                                                                  __m256d row) {
+    const __m256d r = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_cvtps_pd(z));
+    const __m256d dx = _mm256_mul_pd(_mm256_cvtps_pd(x), r);
+    const __m256d dy = _mm256_mul_pd(_mm256_cvtps_pd(y), r);
+    return {ToFixed(dx), ToFixed(dy), ToFixed(_mm256_add_pd(_mm256_mul_pd(t, dx), column)),
+            ToFixed(_mm256_add_pd(_mm256_mul_pd(t, dy), row)),
+            _mm256_and_pd(InStepRange(dx), InStepRange(dy))};
+}
+
+// Converts rays[0..8) to fixed point. Returns false (and sets up nothing) when all are sky.
+FLYOVER_AVX2 __attribute__((always_inline)) inline bool SetUpGroup(const ViewRay* rays,
+                                                                   MarchOrigin origin,
+                                                                   GroupStart& start) {
+    // Loaded as rays (0, 1, 4, 5) in the low half and (2, 3, 6, 7) in the high half, the order
+    // in which LowWords puts them back in sequence.
     const float* p = reinterpret_cast<const float*>(rays);
-    const __m256 r04 = _mm256_loadu2_m128(p + 16, p);
-    const __m256 r15 = _mm256_loadu2_m128(p + 20, p + 4);
-    const __m256 r26 = _mm256_loadu2_m128(p + 24, p + 8);
-    const __m256 r37 = _mm256_loadu2_m128(p + 28, p + 12);
-    const __m256 t0 = _mm256_unpacklo_ps(r04, r15);
-    const __m256 t1 = _mm256_unpackhi_ps(r04, r15);
-    const __m256 t2 = _mm256_unpacklo_ps(r26, r37);
-    const __m256 t3 = _mm256_unpackhi_ps(r26, r37);
+    const __m256 r02 = _mm256_loadu2_m128(p + 8, p);
+    const __m256 r13 = _mm256_loadu2_m128(p + 12, p + 4);
+    const __m256 r46 = _mm256_loadu2_m128(p + 24, p + 16);
+    const __m256 r57 = _mm256_loadu2_m128(p + 28, p + 20);
+    const __m256 t0 = _mm256_unpacklo_ps(r02, r13);
+    const __m256 t1 = _mm256_unpackhi_ps(r02, r13);
+    const __m256 t2 = _mm256_unpacklo_ps(r46, r57);
+    const __m256 t3 = _mm256_unpackhi_ps(r46, r57);
     const __m256 x = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
     const __m256 z = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
     const __m256 y = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
@@ -58,77 +80,123 @@ FLYOVER_AVX2 unsigned MarchGroup(const ViewRay* rays, MarchOrigin origin, std::u
 
     // Ground when the low byte of zRounded is negative.
     const __m256i ground = _mm256_srai_epi32(_mm256_slli_epi32(rounded, 24), 31);
-    const __m256i sky = _mm256_set1_epi32(static_cast<int>(kSkyWord));
     if (_mm256_testz_si256(ground, ground)) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), sky);
-        return 0;
+        return false;
     }
-
-    const __m256d one = _mm256_set1_pd(1.0);
+    start.ground = _mm256_permute4x64_epi64(ground, _MM_SHUFFLE(3, 1, 2, 0));
     const __m256d t = _mm256_set1_pd(origin.t);
     const __m256d column = _mm256_set1_pd(origin.columnPos);
     const __m256d row = _mm256_set1_pd(origin.rowPos);
-    __m256d dx[2], dy[2], u[2], v[2], valid[2];
-    for (int h = 0; h < 2; ++h) {
-        const __m128 xs = h == 0 ? _mm256_castps256_ps128(x) : _mm256_extractf128_ps(x, 1);
-        const __m128 ys = h == 0 ? _mm256_castps256_ps128(y) : _mm256_extractf128_ps(y, 1);
-        const __m128 zs = h == 0 ? _mm256_castps256_ps128(z) : _mm256_extractf128_ps(z, 1);
-        const __m256d r = _mm256_div_pd(one, _mm256_cvtps_pd(zs));
-        const __m256d ddx = _mm256_mul_pd(_mm256_cvtps_pd(xs), r);
-        const __m256d ddy = _mm256_mul_pd(_mm256_cvtps_pd(ys), r);
-        valid[h] = _mm256_and_pd(InStepRange(ddx), InStepRange(ddy));
-        u[h] = ToFixed(_mm256_add_pd(_mm256_mul_pd(t, ddx), column));
-        v[h] = ToFixed(_mm256_add_pd(_mm256_mul_pd(t, ddy), row));
-        dx[h] = ToFixed(ddx);
-        dy[h] = ToFixed(ddy);
-    }
-    const __m256i inRange = LowWords(valid[0], valid[1]);
-    const __m256i active = _mm256_and_si256(ground, inRange);
-    const __m256i stepU = LowWords(dx[0], dx[1]);
-    const __m256i stepV = LowWords(dy[0], dy[1]);
-    // The first sample is skipped (it cannot hit): start at the second.
+    const Half lo = SetUpHalf(_mm256_castps256_ps128(x), _mm256_castps256_ps128(y),
+                              _mm256_castps256_ps128(z), t, column, row);
+    const Half hi = SetUpHalf(_mm256_extractf128_ps(x, 1), _mm256_extractf128_ps(y, 1),
+                              _mm256_extractf128_ps(z, 1), t, column, row);
+    start.inRange = LowWords(lo.valid, hi.valid);
+    start.stepU = LowWords(lo.dx, hi.dx);
+    start.stepV = LowWords(lo.dy, hi.dy);
+    // The first sample is skipped (it cannot hit): the column moves on to the second sample's,
+    // the row stays one step behind, as the march adds the row step before reading.
     const __m256i offset = _mm256_set1_epi32(kLaneOffset);
-    __m256i au = _mm256_add_epi32(_mm256_add_epi32(LowWords(u[0], u[1]), offset), stepU);
-    __m256i av = _mm256_add_epi32(_mm256_add_epi32(LowWords(v[0], v[1]), offset), stepV);
+    start.u = _mm256_add_epi32(_mm256_add_epi32(LowWords(lo.u, hi.u), offset), start.stepU);
+    start.v = _mm256_add_epi32(_mm256_add_epi32(LowWords(lo.v, hi.v), offset), start.stepV);
+    return true;
+}
 
+// The eight cells at `index`, loaded one by one: a gather is slower than eight loads on many
+// processors, and single loads never read past the 65,536 cells. Half of the bytes are combined
+// in a general register, half inserted into the vector, which keeps both kinds of unit busy.
+FLYOVER_AVX2 inline __m256i ReadCells(const std::uint8_t* cells, __m256i index) {
+    alignas(32) std::uint32_t at[kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    // NOTE: without this barrier the compiler extracts the indices with vpextrd, which costs
+    // more than the store and the eight loads.
+    __asm__ volatile("" : : "m"(at) : "memory");
+    const std::uint32_t low = std::uint32_t{cells[at[0]]} | std::uint32_t{cells[at[1]]} << 8 |
+                              std::uint32_t{cells[at[2]]} << 16 | std::uint32_t{cells[at[3]]} << 24;
+    __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(low));
+    bytes = _mm_insert_epi8(bytes, cells[at[4]], 4);
+    bytes = _mm_insert_epi8(bytes, cells[at[5]], 5);
+    bytes = _mm_insert_epi8(bytes, cells[at[6]], 6);
+    bytes = _mm_insert_epi8(bytes, cells[at[7]], 7);
+    return _mm256_cvtepu8_epi32(bytes);
+}
+
+// The march state of one group; see MarchGroup.
+struct Lanes {
+    __m256i u, v, done, nearest, g;
+};
+
+// One sample of every lane, at the level `levelM1` + 1.
+FLYOVER_AVX2 __attribute__((always_inline)) inline void Sample(Lanes& s, __m256i stepU,
+                                                               __m256i stepV, __m256i levelM1,
+                                                               const std::uint8_t* cells) {
     const __m256i nearMask = _mm256_set1_epi32(kNearMask);
-    const __m256i rowMask = _mm256_set1_epi32(0xFF00);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i levelStep = _mm256_set1_epi32(8);
-    const int* base = reinterpret_cast<const int*>(paddedCells);
-    __m256i levelM1 = _mm256_set1_epi32(kFirstLevelM1);
-    __m256i done = _mm256_xor_si256(active, _mm256_set1_epi32(-1));
-    __m256i nearest = _mm256_set1_epi32(-1);  // smallest fraction field seen, unsigned
-    __m256i g = _mm256_setzero_si256();
-    for (;;) {
-        av = _mm256_add_epi32(av, stepV);
-        const __m256i index = _mm256_or_si256(_mm256_srli_epi32(au, 24),
-                                              _mm256_and_si256(_mm256_srli_epi32(av, 16), rowMask));
-        const __m256i fraction =
-            _mm256_min_epu32(_mm256_and_si256(au, nearMask), _mm256_and_si256(av, nearMask));
-        nearest = _mm256_min_epu32(nearest, _mm256_or_si256(fraction, done));
-        au = _mm256_add_epi32(au, stepU);
-        const __m256i cell = _mm256_and_si256(_mm256_i32gather_epi32(base, index, 1), byteMask);
-        g = _mm256_blendv_epi8(cell, g, done);
-        done = _mm256_or_si256(done, _mm256_cmpgt_epi32(cell, levelM1));
-        if (_mm256_testc_si256(done, _mm256_set1_epi32(-1))) {
+    s.v = _mm256_add_epi32(s.v, stepV);
+    const __m256i index =
+        _mm256_or_si256(_mm256_srli_epi32(s.u, 24),
+                        _mm256_and_si256(_mm256_srli_epi32(s.v, 16), _mm256_set1_epi32(0xFF00)));
+    // Smallest fraction field seen in a lane still marching, unsigned.
+    const __m256i fraction =
+        _mm256_min_epu32(_mm256_and_si256(s.u, nearMask), _mm256_and_si256(s.v, nearMask));
+    s.nearest = _mm256_min_epu32(s.nearest, _mm256_or_si256(fraction, s.done));
+    s.u = _mm256_add_epi32(s.u, stepU);
+    const __m256i cell = ReadCells(cells, index);
+    s.g = _mm256_blendv_epi8(cell, s.g, s.done);
+    s.done = _mm256_or_si256(s.done, _mm256_cmpgt_epi32(cell, levelM1));
+}
+
+// Each level of samples 2 to 33, minus 1, for every lane.
+struct LevelTable {
+    alignas(32) std::int32_t levelM1[32][kLanes];
+};
+constexpr LevelTable MakeLevels() {
+    LevelTable table{};
+    for (int n = 0; n < 32; ++n) {
+        for (int lane = 0; lane < kLanes; ++lane) {
+            table.levelM1[n][lane] = kFirstLevelM1 - 8 * n;
+        }
+    }
+    return table;
+}
+constexpr LevelTable kLevels = MakeLevels();
+
+FLYOVER_AVX2 inline __m256i LevelM1(int n) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kLevels.levelM1[n]));
+}
+
+// Marches one set-up group and writes its words to out[7], out[6], ..., out[0]. Returns the
+// lanes whose words must come from the reference march, one bit per ray.
+FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells,
+                                 std::uint32_t* out) {
+    const __m256i active = _mm256_and_si256(start.ground, start.inRange);
+    const __m256i stepU = start.stepU;
+    const __m256i stepV = start.stepV;
+    const __m256i ones = _mm256_set1_epi32(-1);
+    Lanes s{start.u, start.v, _mm256_xor_si256(active, ones), ones, _mm256_setzero_si256()};
+    // Two samples between tests: 32 samples in all, and the last level, 0, ends every lane.
+    for (int n = 0;; n += 2) {
+        Sample(s, stepU, stepV, LevelM1(n), cells);
+        Sample(s, stepU, stepV, LevelM1(n + 1), cells);
+        if (_mm256_testc_si256(s.done, ones)) {
             break;
         }
-        levelM1 = _mm256_sub_epi32(levelM1, levelStep);
     }
 
+    const __m256i g = s.g;
     const __m256i grey =
         _mm256_or_si256(_mm256_or_si256(g, _mm256_slli_epi32(g, 8)), _mm256_slli_epi32(g, 16));
     const __m256i groundWord =
         _mm256_or_si256(grey, _mm256_set1_epi32(static_cast<int>(kGroundBase)));
-    const __m256i words = _mm256_blendv_epi8(sky, groundWord, ground);
+    const __m256i sky = _mm256_set1_epi32(static_cast<int>(kSkyWord));
+    const __m256i words = _mm256_blendv_epi8(sky, groundWord, start.ground);
     const __m256i reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                         _mm256_permutevar8x32_epi32(words, reversed));
 
     const __m256i nearLanes =
-        _mm256_and_si256(_mm256_cmpeq_epi32(nearest, _mm256_setzero_si256()), active);
-    const __m256i redo = _mm256_or_si256(nearLanes, _mm256_andnot_si256(inRange, ground));
+        _mm256_and_si256(_mm256_cmpeq_epi32(s.nearest, _mm256_setzero_si256()), active);
+    const __m256i redo =
+        _mm256_or_si256(nearLanes, _mm256_andnot_si256(start.inRange, start.ground));
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(redo)));
 }
 
@@ -142,16 +210,31 @@ FLYOVER_AVX2 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
         fastMarchRedoCount = count;
         return;
     }
-    std::memcpy(paddedCells, cells, kMapCells);
+    // Set up a chunk of groups first, then march them: the set-up of one group (divisions,
+    // conversions) then overlaps with that of the next instead of delaying every march.
+    static GroupStart starts[kChunkGroups];
+    static bool marched[kChunkGroups];
+    const __m256i sky = _mm256_set1_epi32(static_cast<int>(kSkyWord));
     std::int32_t redos = 0;
     std::int32_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-        unsigned lanes = MarchGroup(rays + k, origin, framebuffer + (count - 8 - k));
-        while (lanes != 0) {
-            const int j = __builtin_ctz(lanes);
-            lanes &= lanes - 1;
-            framebuffer[count - 1 - (k + j)] = MarchRaySimple(rays[k + j], cells, origin);
-            ++redos;
+    while (k + kLanes <= count) {
+        const int groups = std::min<std::int32_t>(kChunkGroups, (count - k) / kLanes);
+        for (int i = 0; i < groups; ++i) {
+            marched[i] = SetUpGroup(rays + k + i * kLanes, origin, starts[i]);
+        }
+        for (int i = 0; i < groups; ++i, k += kLanes) {
+            std::uint32_t* out = framebuffer + (count - kLanes - k);
+            if (!marched[i]) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), sky);
+                continue;
+            }
+            unsigned lanes = MarchGroup(starts[i], cells, out);
+            while (lanes != 0) {
+                const int j = __builtin_ctz(lanes);
+                lanes &= lanes - 1;
+                framebuffer[count - 1 - (k + j)] = MarchRaySimple(rays[k + j], cells, origin);
+                ++redos;
+            }
         }
     }
     for (; k < count; ++k, ++redos) {

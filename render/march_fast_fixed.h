@@ -28,8 +28,9 @@
 
 #include "render/march.h"
 
-inline constexpr double kFixedOne = 16777216.0;     // 1/K = 2^24
-inline constexpr double kRoundMagic = 0x1.8p52;     // x + this holds rint(x) in its low word
+// For |v| < 2^27, v + this lies in [2^28, 2^29), where doubles are K apart, so the sum is v
+// rounded once to a multiple of K and its low 32 bits are rint(v / K) mod 2^32.
+inline constexpr double kFixedMagic = 0x1.8p28;
 inline constexpr std::int32_t kNearHalfWidth = 32;  // in units of K
 inline constexpr std::int32_t kLaneOffset = 0x00800000 + kNearHalfWidth;
 inline constexpr std::int32_t kNearMask = 0x00FFFFFF & ~(2 * kNearHalfWidth - 1);

@@ -21,7 +21,7 @@ inline __m128i LowWords(__m128d lo, __m128d hi) {
 
 // rint(v / K) mod 2^32 for |v| < 2^26, in the low word of each lane.
 inline __m128d ToFixed(__m128d v) {
-    return _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(kFixedOne)), _mm_set1_pd(kRoundMagic));
+    return _mm_add_pd(v, _mm_set1_pd(kFixedMagic));
 }
 
 inline __m128d InStepRange(__m128d d) {
