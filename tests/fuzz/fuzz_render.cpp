@@ -1,8 +1,8 @@
 // libFuzzer target: one frame of the flight from a detail image, a camera state and an elapsedMs
 // taken from the input. Checks what every frame must hold: each word is the sky word or the
-// ground word of a value some heightmap cell holds, and the program's march writes the same
-// words as the reference march. Out-of-bounds access and undefined behaviour are left to the
-// sanitizers the target is built with.
+// ground word of a value some heightmap cell holds, and the program's march (and the SSE2 march)
+// writes the same words as the reference march. Out-of-bounds access and undefined behaviour are
+// left to the sanitizers the target is built with.
 //
 // Input: byte 0 picks the kind of camera state, bytes 1..16 are four little-endian 32-bit
 // fields, the rest (up to 65,536 bytes) is the start of the detail image, zero beyond its end.
@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "render/march.h"
+#include "render/march_fast.h"
 #include "render/march_select.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
@@ -126,6 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckWords(frame, held);
     MarchRaysSimple(rays, kWords, heightMap.cells, OriginOf(state.camera), reference);
     if (reachable) {
+        CheckSame(frame, reference);
+        // The four-lane march as well, which SelectMarch leaves aside where AVX2 runs.
+        MarchRaysFastSse2(rays, kWords, heightMap.cells, OriginOf(state.camera), frame);
         CheckSame(frame, reference);
         return 0;
     }
