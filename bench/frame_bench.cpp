@@ -29,15 +29,16 @@ Scene MakeScene(Which which) {
     }
 }
 
-// Milliseconds per frame and nanoseconds per sample, both from the time per iteration.
-void AddCounters(benchmark::State& state, std::int64_t samples, bool fast) {
+// Time per call and per sample (as inverted rates: Google Benchmark prints them as times), the
+// reference march's samples per call and, for a fast march, the rays it left to the reference.
+void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march) {
     using benchmark::Counter;
-    state.counters["ms/frame"] =
-        Counter(1e-3, Counter::kIsIterationInvariantRate | Counter::kInvert);
-    state.counters["ns/sample"] = Counter(static_cast<double>(samples) * 1e-9,
-                                          Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["per_call"] =
+        Counter(1.0, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["per_sample"] = Counter(static_cast<double>(samples),
+                                           Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["samples"] = static_cast<double>(samples);
-    if (fast) {
+    if (march != MarchRaysSimple) {
         state.counters["remarched"] = FastMarchRedoCount();
     }
 }
@@ -58,28 +59,44 @@ void Frame(benchmark::State& state, Which which, MarchFn march) {
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
-    const std::int64_t samples =
-        CountSamples(table.data(), kRays, scene.map->cells, OriginOf(render.camera));
-    AddCounters(state, samples, march != MarchRaysSimple);
+    AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, OriginOf(render.camera)),
+                march);
 }
 
-BENCHMARK_CAPTURE(Frame, worst / simple, Which::kWorst, MarchRaysSimple)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frame, worst / fast_sse2, Which::kWorst, MarchRaysFastSse2)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frame, worst / fast_avx2, Which::kWorst, MarchRaysFastAvx2)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frame, typical / simple, Which::kTypical, MarchRaysSimple)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frame, typical / fast_sse2, Which::kTypical, MarchRaysFastSse2)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frame, typical / fast_avx2, Which::kTypical, MarchRaysFastAvx2)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frame, tie / simple, Which::kTie, MarchRaysSimple)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frame, tie / fast_sse2, Which::kTie, MarchRaysFastSse2)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frame, tie / fast_avx2, Which::kTie, MarchRaysFastAvx2)
-    ->Unit(benchmark::kMillisecond);
+// The march alone, on the frame's view rays.
+void March(benchmark::State& state, Which which, MarchFn march) {
+    const Scene scene = MakeScene(which);
+    std::vector<ViewRay> table(kRays);
+    std::vector<std::uint32_t> framebuffer(kRays);
+    RenderState render{scene.camera, table.data(), scene.map, march};
+    if (which == Which::kTie) {
+        DrawTieFrame(render, framebuffer.data());
+    } else {
+        RenderFrame(render, scene.elapsedMs, framebuffer.data(), kSide, kSide);
+    }
+    const MarchOrigin origin = OriginOf(render.camera);
+    SetExtendedPrecision();
+    for (auto _ : state) {
+        march(table.data(), kRays, scene.map->cells, origin, framebuffer.data());
+        benchmark::DoNotOptimize(framebuffer.data());
+        benchmark::ClobberMemory();
+    }
+    AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, origin), march);
+}
+
+#define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                                                \
+    BENCHMARK_CAPTURE(fn, scene / simple, which, MarchRaysSimple)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(fn, scene / fast_sse2, which, MarchRaysFastSse2)                            \
+        ->Unit(benchmark::kMillisecond);                                                          \
+    BENCHMARK_CAPTURE(fn, scene / fast_avx2, which, MarchRaysFastAvx2)                            \
+        ->Unit(benchmark::kMillisecond)
+
+FLYOVER_SCENE_BENCHMARKS(Frame, worst, Which::kWorst);
+FLYOVER_SCENE_BENCHMARKS(Frame, typical, Which::kTypical);
+FLYOVER_SCENE_BENCHMARKS(Frame, tie, Which::kTie);
+FLYOVER_SCENE_BENCHMARKS(March, worst, Which::kWorst);
+FLYOVER_SCENE_BENCHMARKS(March, typical, Which::kTypical);
+FLYOVER_SCENE_BENCHMARKS(March, tie, Which::kTie);
 
 void ViewRays(benchmark::State& state) {
     std::vector<ViewRay> table(kRays);

@@ -38,29 +38,27 @@ FLYOVER_AVX2 inline __m256d ToFixed(__m256d v) {
     return _mm256_add_pd(v, _mm256_set1_pd(kFixedMagic));
 }
 
-FLYOVER_AVX2 inline __m256d InStepRange(__m256d d) {
-    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), d);
-    return _mm256_cmp_pd(magnitude, _mm256_set1_pd(kMaxStep), _CMP_LE_OQ);
-}
+// The frame's origin in every lane.
+struct Origin4 {
+    __m256d t, column, row;
+};
 
 // Four rays in double and then in fixed point (in the low word of each lane).
 struct Half {
-    __m256d dx, dy, u, v, valid;
+    __m256d dx, dy, u, v;
 };
 FLYOVER_AVX2 __attribute__((always_inline)) inline Half SetUpHalf(__m128 x, __m128 y, __m128 z,
-                                                                  __m256d t, __m256d column,
-                                                                  __m256d row) {
+                                                                  const Origin4& o) {
     const __m256d r = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_cvtps_pd(z));
     const __m256d dx = _mm256_mul_pd(_mm256_cvtps_pd(x), r);
     const __m256d dy = _mm256_mul_pd(_mm256_cvtps_pd(y), r);
-    return {ToFixed(dx), ToFixed(dy), ToFixed(_mm256_add_pd(_mm256_mul_pd(t, dx), column)),
-            ToFixed(_mm256_add_pd(_mm256_mul_pd(t, dy), row)),
-            _mm256_and_pd(InStepRange(dx), InStepRange(dy))};
+    return {ToFixed(dx), ToFixed(dy), ToFixed(_mm256_add_pd(_mm256_mul_pd(o.t, dx), o.column)),
+            ToFixed(_mm256_add_pd(_mm256_mul_pd(o.t, dy), o.row))};
 }
 
 // Converts rays[0..8) to fixed point. Returns false (and sets up nothing) when all are sky.
 FLYOVER_AVX2 __attribute__((always_inline)) inline bool SetUpGroup(const ViewRay* rays,
-                                                                   MarchOrigin origin,
+                                                                   const Origin4& o,
                                                                    GroupStart& start) {
     // Loaded as rays (0, 1, 4, 5) in the low half and (2, 3, 6, 7) in the high half, the order
     // in which LowWords puts them back in sequence.
@@ -83,15 +81,20 @@ FLYOVER_AVX2 __attribute__((always_inline)) inline bool SetUpGroup(const ViewRay
     if (_mm256_testz_si256(ground, ground)) {
         return false;
     }
+    // In range when |x| and |y| are below kMaxStep * |z| (exact in single; NaN fails).
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 limit =
+        _mm256_mul_ps(_mm256_andnot_ps(sign, z), _mm256_set1_ps(static_cast<float>(kMaxStep)));
+    const __m256 inRange =
+        _mm256_and_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, x), limit, _CMP_LT_OQ),
+                      _mm256_cmp_ps(_mm256_andnot_ps(sign, y), limit, _CMP_LT_OQ));
     start.ground = _mm256_permute4x64_epi64(ground, _MM_SHUFFLE(3, 1, 2, 0));
-    const __m256d t = _mm256_set1_pd(origin.t);
-    const __m256d column = _mm256_set1_pd(origin.columnPos);
-    const __m256d row = _mm256_set1_pd(origin.rowPos);
+    start.inRange = _mm256_permute4x64_epi64(_mm256_castps_si256(inRange), _MM_SHUFFLE(3, 1, 2, 0));
+
     const Half lo = SetUpHalf(_mm256_castps256_ps128(x), _mm256_castps256_ps128(y),
-                              _mm256_castps256_ps128(z), t, column, row);
+                              _mm256_castps256_ps128(z), o);
     const Half hi = SetUpHalf(_mm256_extractf128_ps(x, 1), _mm256_extractf128_ps(y, 1),
-                              _mm256_extractf128_ps(z, 1), t, column, row);
-    start.inRange = LowWords(lo.valid, hi.valid);
+                              _mm256_extractf128_ps(z, 1), o);
     start.stepU = LowWords(lo.dx, hi.dx);
     start.stepV = LowWords(lo.dy, hi.dy);
     // The first sample is skipped (it cannot hit): the column moves on to the second sample's,
@@ -103,15 +106,25 @@ FLYOVER_AVX2 __attribute__((always_inline)) inline bool SetUpGroup(const ViewRay
 }
 
 // The eight cells at `index`, loaded one by one: a gather is slower than eight loads on many
-// processors, and single loads never read past the 65,536 cells. Half of the bytes are combined
-// in a general register, half inserted into the vector, which keeps both kinds of unit busy.
+// processors, and single loads never read past the 65,536 cells. The indices go through memory
+// (two of them through a general register on x86-64), half of the bytes are combined in a
+// general register and half inserted into the vector: that spreads the work over the load
+// ports and both kinds of unit.
 FLYOVER_AVX2 inline __m256i ReadCells(const std::uint8_t* cells, __m256i index) {
     alignas(32) std::uint32_t at[kLanes];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    // NOTE: without this barrier the compiler extracts the indices with vpextrd, which costs
-    // more than the store and the eight loads.
+    // NOTE: without this barrier the compiler extracts every index with vpextrd, which costs
+    // more than the store and the loads.
     __asm__ volatile("" : : "m"(at) : "memory");
-    const std::uint32_t low = std::uint32_t{cells[at[0]]} | std::uint32_t{cells[at[1]]} << 8 |
+#if defined(__x86_64__)
+    const auto first = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(index)));
+    const std::uint32_t at0 = static_cast<std::uint32_t>(first);
+    const std::uint32_t at1 = static_cast<std::uint32_t>(first >> 32);
+#else
+    const std::uint32_t at0 = at[0];
+    const std::uint32_t at1 = at[1];
+#endif
+    const std::uint32_t low = std::uint32_t{cells[at0]} | std::uint32_t{cells[at1]} << 8 |
                               std::uint32_t{cells[at[2]]} << 16 | std::uint32_t{cells[at[3]]} << 24;
     __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(low));
     bytes = _mm_insert_epi8(bytes, cells[at[4]], 4);
@@ -135,10 +148,11 @@ FLYOVER_AVX2 __attribute__((always_inline)) inline void Sample(Lanes& s, __m256i
     const __m256i index =
         _mm256_or_si256(_mm256_srli_epi32(s.u, 24),
                         _mm256_and_si256(_mm256_srli_epi32(s.v, 16), _mm256_set1_epi32(0xFF00)));
-    // Smallest fraction field seen in a lane still marching, unsigned.
+    // Smallest fraction field seen, unsigned. Lanes that have ended go on being checked: that
+    // can only send a ray back to the reference needlessly, and costs less than masking.
     const __m256i fraction =
         _mm256_min_epu32(_mm256_and_si256(s.u, nearMask), _mm256_and_si256(s.v, nearMask));
-    s.nearest = _mm256_min_epu32(s.nearest, _mm256_or_si256(fraction, s.done));
+    s.nearest = _mm256_min_epu32(s.nearest, fraction);
     s.u = _mm256_add_epi32(s.u, stepU);
     const __m256i cell = ReadCells(cells, index);
     s.g = _mm256_blendv_epi8(cell, s.g, s.done);
@@ -212,6 +226,8 @@ FLYOVER_AVX2 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
     }
     // Set up a chunk of groups first, then march them: the set-up of one group (divisions,
     // conversions) then overlaps with that of the next instead of delaying every march.
+    const Origin4 o{_mm256_set1_pd(origin.t), _mm256_set1_pd(origin.columnPos),
+                    _mm256_set1_pd(origin.rowPos)};
     static GroupStart starts[kChunkGroups];
     static bool marched[kChunkGroups];
     const __m256i sky = _mm256_set1_epi32(static_cast<int>(kSkyWord));
@@ -220,7 +236,7 @@ FLYOVER_AVX2 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
     while (k + kLanes <= count) {
         const int groups = std::min<std::int32_t>(kChunkGroups, (count - k) / kLanes);
         for (int i = 0; i < groups; ++i) {
-            marched[i] = SetUpGroup(rays + k + i * kLanes, origin, starts[i]);
+            marched[i] = SetUpGroup(rays + k + i * kLanes, o, starts[i]);
         }
         for (int i = 0; i < groups; ++i, k += kLanes) {
             std::uint32_t* out = framebuffer + (count - kLanes - k);
