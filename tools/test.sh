@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build (unit, end-to-end under Xvfb, Wine
-# identity), the 32-bit Windows build's tests under Wine, the sanitizer build and a short fuzz run.
+# identity), a two-minute soak, the packages, the 32-bit Windows build's tests under Wine, the
+# sanitizer build and a one-minute fuzz run.
 # Installs missing Debian packages first. Usage: tools/test.sh [--quick]
 #   --quick   only the native build and its tests
 set -euo pipefail
@@ -36,6 +37,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 if [ $quick -eq 1 ]; then
     exit 0
 fi
+
+step "Soak: the program under Xvfb for two minutes"
+tools/soak.sh 120
 
 step "Packages: Debian package and Windows zip"
 tools/package.sh build build-win32
