@@ -187,10 +187,13 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* ce
     const __m256i stepV = start.stepV;
     const __m256i ones = _mm256_set1_epi32(-1);
     Lanes s{start.u, start.v, _mm256_xor_si256(active, ones), ones, _mm256_setzero_si256()};
-    // Two samples between tests: 32 samples in all, and the last level, 0, ends every lane.
-    for (int n = 0;; n += 2) {
+    // Four samples between tests (a test and its branch cost about as much as a sample): 32
+    // samples in all, and the last level, 0, ends every lane.
+    for (int n = 0;; n += 4) {
         Sample(s, stepU, stepV, LevelM1(n), cells);
         Sample(s, stepU, stepV, LevelM1(n + 1), cells);
+        Sample(s, stepU, stepV, LevelM1(n + 2), cells);
+        Sample(s, stepU, stepV, LevelM1(n + 3), cells);
         if (_mm256_testc_si256(s.done, ones)) {
             break;
         }

@@ -24,11 +24,6 @@ inline __m128d ToFixed(__m128d v) {
     return _mm_add_pd(v, _mm_set1_pd(kFixedMagic));
 }
 
-inline __m128d InStepRange(__m128d d) {
-    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), d);
-    return _mm_cmple_pd(magnitude, _mm_set1_pd(kMaxStep));
-}
-
 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
@@ -57,7 +52,7 @@ unsigned MarchGroup(const ViewRay* rays, const std::uint8_t* cells, MarchOrigin 
     const __m128d t = _mm_set1_pd(origin.t);
     const __m128d column = _mm_set1_pd(origin.columnPos);
     const __m128d row = _mm_set1_pd(origin.rowPos);
-    __m128d dx[2], dy[2], u[2], v[2], valid[2];
+    __m128d dx[2], dy[2], u[2], v[2];
     for (int h = 0; h < 2; ++h) {
         const __m128 xs = h == 0 ? x : _mm_movehl_ps(x, x);
         const __m128 ys = h == 0 ? y : _mm_movehl_ps(y, y);
@@ -65,13 +60,17 @@ unsigned MarchGroup(const ViewRay* rays, const std::uint8_t* cells, MarchOrigin 
         const __m128d r = _mm_div_pd(one, _mm_cvtps_pd(zs));
         const __m128d ddx = _mm_mul_pd(_mm_cvtps_pd(xs), r);
         const __m128d ddy = _mm_mul_pd(_mm_cvtps_pd(ys), r);
-        valid[h] = _mm_and_pd(InStepRange(ddx), InStepRange(ddy));
         u[h] = ToFixed(_mm_add_pd(_mm_mul_pd(t, ddx), column));
         v[h] = ToFixed(_mm_add_pd(_mm_mul_pd(t, ddy), row));
         dx[h] = ToFixed(ddx);
         dy[h] = ToFixed(ddy);
     }
-    const __m128i inRange = LowWords(valid[0], valid[1]);
+    // In range when |x| and |y| are below kMaxStep * |z| (exact in single; NaN fails).
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 limit =
+        _mm_mul_ps(_mm_andnot_ps(sign, z), _mm_set1_ps(static_cast<float>(kMaxStep)));
+    const __m128i inRange = _mm_castps_si128(_mm_and_ps(
+        _mm_cmplt_ps(_mm_andnot_ps(sign, x), limit), _mm_cmplt_ps(_mm_andnot_ps(sign, y), limit)));
     const __m128i active = _mm_and_si128(ground, inRange);
     const __m128i stepU = LowWords(dx[0], dx[1]);
     const __m128i stepV = LowWords(dy[0], dy[1]);

@@ -378,9 +378,11 @@ TEST_F(FastMarch, LargestFixedPointDriftNearAHalfInteger) {
     }
 }
 
-TEST_F(FastMarch, OutOfRangeInputsTakeTheExactPath) {
-    // What only a fuzzer produces: non-finite and huge origins and rays, and ground rays with a
-    // zero or positive z. Every one must still give the reference's word.
+TEST_F(FastMarch, InputsAtAndBeyondTheFixedPointRange) {
+    // What only a fuzzer produces: non-finite and huge origins and rays, ground rays with a zero
+    // or positive z, and steps at the limit of the fixed-point range (64 cells, just inside and
+    // exactly on it) from origins at and just past the limits of t and the position. Every one
+    // must still give the reference's word.
     Random random{5};
     static HeightMap map;
     RandomMap(random, map);
@@ -405,12 +407,30 @@ TEST_F(FastMarch, OutOfRangeInputsTakeTheExactPath) {
         }
         ray.zRounded = static_cast<std::int16_t>(-1 - static_cast<int>(random.Below(200)));
     }
+    for (std::size_t i = 3; i < rays.size(); i += 7) {
+        ViewRay& ray = rays[i];
+        const float limit = 64.0f * std::fabs(ray.z);
+        const float step = i % 2 == 0 ? limit : std::nextafter(limit, 0.0f);
+        (i % 4 < 2 ? ray.x : ray.y) = i % 3 == 0 ? -step : step;
+    }
     const int count = static_cast<int>(rays.size());
+    const float maxPos = 0x1p25f;
     const MarchOrigin origins[] = {
-        {272.0f, 0.0f, -100.5f},  {nan, 0.0f, 0.0f},    {inf, 0.0f, 0.0f},
-        {272.0f, nan, 0.0f},      {272.0f, 0.0f, -inf}, {272.0f, 0x1p30f, 0.0f},
-        {272.0f, 0.0f, -0x1p40f}, {1e9f, 0.0f, 0.0f},   {-272.0f, 3.25f, 0x1p25f},
+        {272.0f, 0.0f, -100.5f},
+        {nan, 0.0f, 0.0f},
+        {inf, 0.0f, 0.0f},
+        {272.0f, nan, 0.0f},
+        {272.0f, 0.0f, -inf},
+        {272.0f, 0x1p30f, 0.0f},
+        {272.0f, 0.0f, -0x1p40f},
+        {1e9f, 0.0f, 0.0f},
+        {-272.0f, 3.25f, maxPos},
         {0.0f, 0.0f, 0.0f},
+        {4096.0f, -maxPos, maxPos},
+        {-4096.0f, maxPos, -maxPos},
+        {std::nextafter(4096.0f, inf), 0.0f, 0.0f},
+        {528.0f, std::nextafter(maxPos, inf), -0.5f},
+        {528.0f, 0.5f, -std::nextafter(maxPos, inf)},
     };
     for (const MarchOrigin& origin : origins) {
         EXPECT_SAME_WORDS(rays.data(), count, map.cells, origin);
