@@ -2,7 +2,7 @@
 
 #include "render/march_fast_fixed.h"
 
-std::int32_t fastMarchRedoCount = 0;
+std::atomic<std::int32_t> fastMarchRedoCount{0};
 
 bool CpuHasAvx2() {
     // The builtin also checks that the operating system saves the 256-bit registers.
@@ -10,5 +10,5 @@ bool CpuHasAvx2() {
 }
 
 std::int32_t FastMarchRedoCount() {
-    return fastMarchRedoCount;
+    return fastMarchRedoCount.load(std::memory_order_relaxed);
 }

@@ -17,6 +17,6 @@ void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8
 // Whether this processor and operating system run AVX2 code.
 bool CpuHasAvx2();
 
-// How many rays the most recent fast march left to the reference march: those near a rounding
-// boundary, those outside the fixed-point range, and a tail shorter than one group.
+// How many rays the most recent fast march (on any thread) left to the reference march: those near
+// a rounding boundary, those outside the fixed-point range, and a tail shorter than one group.
 std::int32_t FastMarchRedoCount();

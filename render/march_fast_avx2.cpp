@@ -18,7 +18,7 @@ static_assert(sizeof(ViewRay) == 16 && offsetof(ViewRay, x) == 0 && offsetof(Vie
               "the loads below read a ViewRay as four 32-bit words");
 
 constexpr int kLanes = 8;
-constexpr int kChunkGroups = 32;  // groups set up ahead of their march: 6 KB
+constexpr int kChunkGroups = 32;  // groups set up ahead of their march: 6 KB of stack
 
 // A group of eight rays ready to march: lanes at the second sample, as the march reads them.
 struct GroupStart {
@@ -224,15 +224,15 @@ FLYOVER_AVX2 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
                                     std::uint32_t* framebuffer) {
     if (!OriginInFixedRange(origin)) {
         MarchRaysSimple(rays, count, cells, origin, framebuffer);
-        fastMarchRedoCount = count;
+        fastMarchRedoCount.store(count, std::memory_order_relaxed);
         return;
     }
     // Set up a chunk of groups first, then march them: the set-up of one group (divisions,
     // conversions) then overlaps with that of the next instead of delaying every march.
     const Origin4 o{_mm256_set1_pd(origin.t), _mm256_set1_pd(origin.columnPos),
                     _mm256_set1_pd(origin.rowPos)};
-    static GroupStart starts[kChunkGroups];
-    static bool marched[kChunkGroups];
+    GroupStart starts[kChunkGroups];
+    bool marched[kChunkGroups];
     const __m256i sky = _mm256_set1_epi32(static_cast<int>(kSkyWord));
     std::int32_t redos = 0;
     std::int32_t k = 0;
@@ -259,5 +259,5 @@ FLYOVER_AVX2 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
     for (; k < count; ++k, ++redos) {
         framebuffer[count - 1 - k] = MarchRaySimple(rays[k], cells, origin);
     }
-    fastMarchRedoCount = redos;
+    fastMarchRedoCount.store(redos, std::memory_order_relaxed);
 }

@@ -26,6 +26,7 @@
 // not read at all: its level, 256, is above every cell.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -49,5 +50,6 @@ inline bool OriginInFixedRange(const MarchOrigin& origin) {
            std::fabs(origin.rowPos) <= kMaxPosition;
 }
 
-// Written by the fast marches at the end of each call; read through FastMarchRedoCount().
-extern std::int32_t fastMarchRedoCount;
+// Written by the fast marches at the end of each call (they may run on several threads at once);
+// read through FastMarchRedoCount().
+extern std::atomic<std::int32_t> fastMarchRedoCount;

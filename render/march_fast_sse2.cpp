@@ -121,7 +121,7 @@ void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8
                        MarchOrigin origin, std::uint32_t* framebuffer) {
     if (!OriginInFixedRange(origin)) {
         MarchRaysSimple(rays, count, cells, origin, framebuffer);
-        fastMarchRedoCount = count;
+        fastMarchRedoCount.store(count, std::memory_order_relaxed);
         return;
     }
     std::int32_t redos = 0;
@@ -138,5 +138,5 @@ void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8
     for (; k < count; ++k, ++redos) {
         framebuffer[count - 1 - k] = MarchRaySimple(rays[k], cells, origin);
     }
-    fastMarchRedoCount = redos;
+    fastMarchRedoCount.store(redos, std::memory_order_relaxed);
 }

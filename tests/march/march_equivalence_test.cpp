@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/camera.h"
@@ -434,6 +435,44 @@ TEST_F(FastMarch, InputsAtAndBeyondTheFixedPointRange) {
     };
     for (const MarchOrigin& origin : origins) {
         EXPECT_SAME_WORDS(rays.data(), count, map.cells, origin);
+    }
+}
+
+TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
+    // Frames may be drawn on several threads at once (the capture tool does): each thread
+    // marches its own frame over and over and must get the reference's words every time.
+    constexpr int kThreads = 4;
+    static HeightMap maps[kThreads];
+    static std::vector<ViewRay> tables[kThreads];
+    static std::vector<std::uint32_t> expected[kThreads];
+    MarchOrigin origins[kThreads];
+    Random random{8};
+    for (int i = 0; i < kThreads; ++i) {
+        RandomMap(random, maps[i]);
+        RandomRays(random, tables[i]);
+        origins[i] = OriginOf(RandomCamera(random));
+        expected[i].resize(kRays);
+        MarchRaysSimple(tables[i].data(), kRays, maps[i].cells, origins[i], expected[i].data());
+    }
+    for (const Variant& variant : FastVariants()) {
+        int mismatches[kThreads] = {};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                SetExtendedPrecision();
+                std::vector<std::uint32_t> words(kRays);
+                for (int round = 0; round < 6; ++round) {
+                    variant.march(tables[i].data(), kRays, maps[i].cells, origins[i], words.data());
+                    mismatches[i] += words != expected[i];
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        for (int i = 0; i < kThreads; ++i) {
+            EXPECT_EQ(mismatches[i], 0) << variant.name << ", thread " << i;
+        }
     }
 }
 
