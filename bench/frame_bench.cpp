@@ -108,8 +108,6 @@ void ViewRays(benchmark::State& state) {
         benchmark::DoNotOptimize(table.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ms/frame"] = benchmark::Counter(
-        1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ViewRays)->Name("BuildViewRays")->Unit(benchmark::kMicrosecond);
 
