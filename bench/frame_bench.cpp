@@ -29,6 +29,15 @@ Scene MakeScene(Which which) {
     }
 }
 
+// Whether `march` can run here; if not the benchmark is reported as skipped.
+bool Runnable(benchmark::State& state, MarchFn march) {
+    if (march == MarchRaysFastAvx2 && !CpuHasAvx2()) {
+        state.SkipWithError("this processor has no AVX2");
+        return false;
+    }
+    return true;
+}
+
 // Time per call and per sample (as inverted rates: Google Benchmark prints them as times), the
 // reference march's samples per call and, for a fast march, the rays it left to the reference.
 void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march) {
@@ -45,6 +54,9 @@ void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march) {
 
 // One whole frame: camera, view rays and march (for the tie scene, with the angles at 0).
 void Frame(benchmark::State& state, Which which, MarchFn march) {
+    if (!Runnable(state, march)) {
+        return;
+    }
     const Scene scene = MakeScene(which);
     std::vector<ViewRay> table(kRays);
     std::vector<std::uint32_t> framebuffer(kRays);
@@ -65,6 +77,9 @@ void Frame(benchmark::State& state, Which which, MarchFn march) {
 
 // The march alone, on the frame's view rays.
 void March(benchmark::State& state, Which which, MarchFn march) {
+    if (!Runnable(state, march)) {
+        return;
+    }
     const Scene scene = MakeScene(which);
     std::vector<ViewRay> table(kRays);
     std::vector<std::uint32_t> framebuffer(kRays);
