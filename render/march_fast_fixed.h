@@ -23,7 +23,8 @@
 // sample with the same word. Every other ray, and every ray outside the range checks (NaN and
 // infinities fail them), is marched again by MarchRaySimple. The marches may flag more rays
 // than that (they go on checking a ray after it has ended), never fewer. The first sample is
-// not read at all: its level, 256, is above every cell.
+// not read at all: its level, 256, is above every cell. All of this assumes the SSE unit in its
+// default mode, rounding to nearest without flushing denormals, which nothing here changes.
 #pragma once
 
 #include <atomic>
