@@ -72,10 +72,13 @@ void BuildViewRays(ViewRay* table, float angleYZ, float angleXY, float angleXZ, 
                     Add(rowStart.z, rowStep.z)};
         Vec3 ray = rowStart;
         for (std::int32_t c = 0; c < width; ++c, ++entry) {
-            ray.x = Add(ray.x, columnStep.x);
-            ray.y = Add(ray.y, columnStep.y);
+            // A sum of two singles rounded to double and then to single is the sum rounded
+            // once to single, so plain single additions give the same bits; the unrounded z
+            // sum is formed beside them, off the loop's chain of dependent additions.
             const double zSum = static_cast<double>(ray.z) + columnStep.z;
-            ray.z = static_cast<float>(zSum);
+            ray.x += columnStep.x;
+            ray.y += columnStep.y;
+            ray.z += columnStep.z;
             entry->x = ray.x;
             entry->z = ray.z;
             entry->y = ray.y;
