@@ -5,25 +5,11 @@
 #include <cstdint>
 
 #include "terrain/height_map.h"
+#include "tests/detail/detail_support.h"
 #include "tools/detail/detail_fit.h"
 #include "tools/detail/detail_noise.h"
 
 namespace {
-
-HeightMap Terrain(const DetailImage& image) {
-    static HeightMap map;
-    SynthesizeHeightMap(map, image);
-    return map;
-}
-
-DetailNoise Noise(std::uint32_t seed, int octaves, int low, int high) {
-    DetailNoise noise;
-    noise.seed = seed;
-    noise.octaves = octaves;
-    noise.low = low;
-    noise.high = high;
-    return noise;
-}
 
 TEST(DetailFit, ReachableHeightKeepsTheWalksBits) {
     struct Case {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "terrain/height_map.h"
+#include "tests/detail/detail_support.h"
 #include "tools/detail/detail_noise.h"
 
 namespace {
@@ -24,21 +25,6 @@ DetailImage Image(const DetailNoise& noise) {
     static DetailImage image;
     MakeDetailImage(noise, image);
     return image;
-}
-
-HeightMap Terrain(const DetailImage& image) {
-    static HeightMap map;
-    SynthesizeHeightMap(map, image);
-    return map;
-}
-
-DetailNoise Noise(std::uint32_t seed, int octaves, int low, int high) {
-    DetailNoise noise;
-    noise.seed = seed;
-    noise.octaves = octaves;
-    noise.low = low;
-    noise.high = high;
-    return noise;
 }
 
 // The sum over the map of the absolute second differences along rows and columns, which grows
