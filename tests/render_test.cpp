@@ -29,18 +29,43 @@ TEST(Trig, MatchesTheCorrectlyRoundedValues) {
         std::uint32_t angle, cosine, sine;
     };
     const Case cases[] = {
-        {0x00000000u, 0x3F800000u, 0x00000000u}, {0x3CA3D70Au, 0x3F7FF2E5u, 0x3CA3D43Eu},
-        {0x3F800000u, 0x3F0A5140u, 0x3F576AA4u}, {0xBF800000u, 0x3F0A5140u, 0xBF576AA4u},
-        {0x3F000000u, 0x3F60A940u, 0x3EF57744u}, {0x3FC90FDBu, 0xB33BBD2Eu, 0x3F800000u},
-        {0xBFC90FDBu, 0xB33BBD2Eu, 0xBF800000u}, {0x40490FDBu, 0xBF800000u, 0xB3BBBD2Eu},
-        {0x42C80000u, 0x3F5CC0EEu, 0xBF01A12Eu}, {0x447A2000u, 0x3DC6DFFCu, 0x3F7ECA46u},
-        {0x4640E6B6u, 0x3F35BE20u, 0xBF344B08u}, {0x49000000u, 0x3F7C60CCu, 0x3E2BA40Fu},
-        {0x49A12202u, 0xBF6B27CCu, 0xBECA5D77u}, {0xC9712064u, 0x3F705780u, 0xBEB050DEu},
-        {0x4A7FFFFEu, 0x3F29793Cu, 0x3F3FDF21u}, {0x3F96CBE4u, 0x3EC3EF15u, 0x3F6C835Eu},
+        {0x00000000u, 0x3F800000u, 0x00000000u},
+        {0x3CA3D70Au, 0x3F7FF2E5u, 0x3CA3D43Eu},
+        {0x3F800000u, 0x3F0A5140u, 0x3F576AA4u},
+        {0xBF800000u, 0x3F0A5140u, 0xBF576AA4u},
+        {0x3F000000u, 0x3F60A940u, 0x3EF57744u},
+        {0x3FC90FDBu, 0xB33BBD2Eu, 0x3F800000u},
+        {0xBFC90FDBu, 0xB33BBD2Eu, 0xBF800000u},
+        {0x40490FDBu, 0xBF800000u, 0xB3BBBD2Eu},
+        {0x42C80000u, 0x3F5CC0EEu, 0xBF01A12Eu},
+        {0x447A2000u, 0x3DC6DFFCu, 0x3F7ECA46u},
+        {0x4640E6B6u, 0x3F35BE20u, 0xBF344B08u},
+        {0x49000000u, 0x3F7C60CCu, 0x3E2BA40Fu},
+        {0x49A12202u, 0xBF6B27CCu, 0xBECA5D77u},
+        {0xC9712064u, 0x3F705780u, 0xBEB050DEu},
+        {0x4A7FFFFEu, 0x3F29793Cu, 0x3F3FDF21u},
+        {0x3F96CBE4u, 0x3EC3EF15u, 0x3F6C835Eu},
+        // From 2^22 on, up to the largest single.
+        {0x4A800000u, 0x3E62F4A2u, 0x3F79A214u},
+        {0x4A800001u, 0xBE8BC65Du, 0x3F764698u},
+        {0x4A800003u, 0xBF74FE86u, 0x3E94829Fu},
+        {0x4B7FFFFFu, 0xBEA29962u, 0xBF72BF60u},
+        {0x4B800000u, 0x3F2056B4u, 0xBF47917Cu},
+        {0xCB7FFFFEu, 0xBF7830FEu, 0x3E7AFBBCu},
+        {0x4C000001u, 0xBF192451u, 0x3F4D248Fu},
+        {0x5AFE3B5Cu, 0xBF19215Au, 0x3F4D26C5u},
+        {0x5F000000u, 0x3C41551Cu, 0x3F7FFB70u},
+        {0x60123456u, 0x3F40029Fu, 0x3F295104u},
+        {0x7F7FFFFFu, 0x3F5A5F96u, 0xBF0599B3u},
+        {0xFF7FFFFFu, 0x3F5A5F96u, 0x3F0599B3u},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Bits(CosF(FromBits(c.angle))), c.cosine) << std::hex << c.angle;
         EXPECT_EQ(Bits(SinF(FromBits(c.angle))), c.sine) << std::hex << c.angle;
+    }
+    for (std::uint32_t special : {0x7F800000u, 0xFF800000u, 0x7FC00000u}) {
+        EXPECT_TRUE(std::isnan(CosF(FromBits(special))));
+        EXPECT_TRUE(std::isnan(SinF(FromBits(special))));
     }
 }
 
@@ -53,6 +78,20 @@ TEST(Trig, AgreesWithTheCLibraryAcrossTheFlightsRange) {
          a = std::nextafter(a, 2e6f) + std::fabs(a) * 1e-4f + 1e-3f) {
         mismatches += Bits(CosF(a)) != Bits(static_cast<float>(std::cos(static_cast<double>(a))));
         mismatches += Bits(SinF(a)) != Bits(static_cast<float>(std::sin(static_cast<double>(a))));
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Trig, AgreesWithTheCLibraryFarOut) {
+    // Every exponent from 2^22 to the largest single, several significands each.
+    int mismatches = 0;
+    for (std::uint32_t bits = 0x4A800000u; bits < 0x7F800000u; bits += 0x00012345u) {
+        for (float a : {FromBits(bits), -FromBits(bits)}) {
+            mismatches +=
+                Bits(CosF(a)) != Bits(static_cast<float>(std::cos(static_cast<double>(a))));
+            mismatches +=
+                Bits(SinF(a)) != Bits(static_cast<float>(std::sin(static_cast<double>(a))));
+        }
     }
     EXPECT_EQ(mismatches, 0);
 }
