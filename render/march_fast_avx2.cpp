@@ -247,17 +247,10 @@ FLYOVER_AVX2 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), sky);
                 continue;
             }
-            unsigned lanes = MarchGroup(starts[i], cells, out);
-            while (lanes != 0) {
-                const int j = __builtin_ctz(lanes);
-                lanes &= lanes - 1;
-                framebuffer[count - 1 - (k + j)] = MarchRaySimple(rays[k + j], cells, origin);
-                ++redos;
-            }
+            const unsigned lanes = MarchGroup(starts[i], cells, out);
+            redos += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
         }
     }
-    for (; k < count; ++k, ++redos) {
-        framebuffer[count - 1 - k] = MarchRaySimple(rays[k], cells, origin);
-    }
+    redos += MarchRestSimple(rays, k, count, cells, origin, framebuffer);
     fastMarchRedoCount.store(redos, std::memory_order_relaxed);
 }

@@ -54,3 +54,27 @@ inline bool OriginInFixedRange(const MarchOrigin& origin) {
 // Written by the fast marches at the end of each call (they may run on several threads at once);
 // read through FastMarchRedoCount().
 extern std::atomic<std::int32_t> fastMarchRedoCount;
+
+// Writes the reference march's words for the rays rays[k + j] whose bit j is set in `lanes`;
+// returns how many there were.
+inline std::int32_t RemarchLanes(unsigned lanes, const ViewRay* rays, std::int32_t k,
+                                 std::int32_t count, const std::uint8_t* cells, MarchOrigin origin,
+                                 std::uint32_t* framebuffer) {
+    std::int32_t redos = 0;
+    for (; lanes != 0; lanes &= lanes - 1, ++redos) {
+        const int j = __builtin_ctz(lanes);
+        framebuffer[count - 1 - (k + j)] = MarchRaySimple(rays[k + j], cells, origin);
+    }
+    return redos;
+}
+
+// Writes the reference march's words for rays[k..count), the rays left over after the last
+// whole group; returns how many there were.
+inline std::int32_t MarchRestSimple(const ViewRay* rays, std::int32_t k, std::int32_t count,
+                                    const std::uint8_t* cells, MarchOrigin origin,
+                                    std::uint32_t* framebuffer) {
+    for (std::int32_t i = k; i < count; ++i) {
+        framebuffer[count - 1 - i] = MarchRaySimple(rays[i], cells, origin);
+    }
+    return count - k;
+}

@@ -185,17 +185,10 @@ void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sky);
                 continue;
             }
-            unsigned lanes = MarchGroup(starts[i], cells, out);
-            while (lanes != 0) {
-                const int j = __builtin_ctz(lanes);
-                lanes &= lanes - 1;
-                framebuffer[count - 1 - (k + j)] = MarchRaySimple(rays[k + j], cells, origin);
-                ++redos;
-            }
+            const unsigned lanes = MarchGroup(starts[i], cells, out);
+            redos += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
         }
     }
-    for (; k < count; ++k, ++redos) {
-        framebuffer[count - 1 - k] = MarchRaySimple(rays[k], cells, origin);
-    }
+    redos += MarchRestSimple(rays, k, count, cells, origin, framebuffer);
     fastMarchRedoCount.store(redos, std::memory_order_relaxed);
 }
