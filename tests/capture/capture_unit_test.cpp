@@ -108,11 +108,12 @@ TEST(CaptureOptionsTest, AcceptsEveryFlagUpToItsLimits) {
     }
 }
 
-TEST(CaptureOptionsTest, HelpStopsTheParseWhereItStands) {
+TEST(CaptureOptionsTest, HelpWinsOverEverything) {
     CaptureOptions options;
     std::string error;
     EXPECT_EQ(Parse({"--frames", "3", "--help", "--bogus"}, options, error), ParseOutcome::kHelp);
-    EXPECT_EQ(Parse({"--bogus", "--help"}, options, error), ParseOutcome::kError);
+    EXPECT_EQ(Parse({"--bogus", "--help"}, options, error), ParseOutcome::kHelp);
+    EXPECT_EQ(Parse({"-h"}, options, error), ParseOutcome::kHelp);
     EXPECT_NE(std::string(CaptureUsage()).find("--frames N"), std::string::npos);
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 struct Parsed {
-    DetailParse outcome;
+    ParseOutcome outcome;
     DetailOptions options;
     std::string error;
 };
@@ -25,7 +25,7 @@ Parsed Parse(std::vector<const char*> args) {
 TEST(DetailOptions, ReadsEveryFlagInBothForms) {
     const Parsed spaced =
         Parse({"--seed", "4294967295", "--octaves", "7", "--low", "0", "--high", "0", "out.raw"});
-    ASSERT_EQ(spaced.outcome, DetailParse::kRun) << spaced.error;
+    ASSERT_EQ(spaced.outcome, ParseOutcome::kRun) << spaced.error;
     EXPECT_EQ(spaced.options.noise.seed, 4294967295u);
     EXPECT_EQ(spaced.options.noise.octaves, 7);
     EXPECT_EQ(spaced.options.noise.low, 0);
@@ -33,7 +33,7 @@ TEST(DetailOptions, ReadsEveryFlagInBothForms) {
     EXPECT_EQ(spaced.options.outputPath, "out.raw");
 
     const Parsed joined = Parse({"-", "--seed=0", "--octaves=1", "--low=255", "--high=255"});
-    ASSERT_EQ(joined.outcome, DetailParse::kRun) << joined.error;
+    ASSERT_EQ(joined.outcome, ParseOutcome::kRun) << joined.error;
     EXPECT_EQ(joined.options.noise.seed, 0u);
     EXPECT_EQ(joined.options.noise.octaves, 1);
     EXPECT_EQ(joined.options.noise.low, 255);
@@ -42,7 +42,7 @@ TEST(DetailOptions, ReadsEveryFlagInBothForms) {
 
 TEST(DetailOptions, ReadsAPicture) {
     const Parsed parsed = Parse({"--from", "photo.gray", "--low=100", "-"});
-    ASSERT_EQ(parsed.outcome, DetailParse::kRun) << parsed.error;
+    ASSERT_EQ(parsed.outcome, ParseOutcome::kRun) << parsed.error;
     EXPECT_EQ(parsed.options.picturePath, "photo.gray");
     EXPECT_EQ(parsed.options.noise.low, 100);
     EXPECT_EQ(parsed.options.outputPath, "-");
@@ -52,15 +52,15 @@ TEST(DetailOptions, ReadsAPicture) {
 
 TEST(DetailOptions, KeepsTheDefaultsForFlagsNotGiven) {
     const Parsed parsed = Parse({"pic.raw", "--octaves", "2"});
-    ASSERT_EQ(parsed.outcome, DetailParse::kRun);
+    ASSERT_EQ(parsed.outcome, ParseOutcome::kRun);
     EXPECT_EQ(parsed.options.noise.seed, DetailNoise{}.seed);
     EXPECT_EQ(parsed.options.noise.low, DetailNoise{}.low);
     EXPECT_EQ(parsed.options.noise.high, DetailNoise{}.high);
 }
 
 TEST(DetailOptions, HelpWinsOverEverything) {
-    EXPECT_EQ(Parse({"--help"}).outcome, DetailParse::kHelp);
-    EXPECT_EQ(Parse({"--bogus", "-h"}).outcome, DetailParse::kHelp);
+    EXPECT_EQ(Parse({"--help"}).outcome, ParseOutcome::kHelp);
+    EXPECT_EQ(Parse({"--bogus", "-h"}).outcome, ParseOutcome::kHelp);
     EXPECT_NE(std::string(DetailUsage()).find("Usage: flyover-detail"), std::string::npos);
 }
 
@@ -75,25 +75,26 @@ TEST(DetailOptions, RejectsBadCommandLines) {
         {{"a.raw", "b.raw"}, "more than one output file"},
         {{"--colour", "a.raw"}, "unknown option '--colour'"},
         {{"-x", "a.raw"}, "unknown option '-x'"},
-        {{"a.raw", "--seed"}, "--seed needs a value"},
-        {{"--seed=", "a.raw"}, "--seed takes a whole number"},
-        {{"--seed", "-1", "a.raw"}, "--seed takes a whole number"},
-        {{"--seed", "4294967296", "a.raw"}, "--seed takes a whole number"},
-        {{"--seed", "12abc", "a.raw"}, "not '12abc'"},
-        {{"--seed", " 1", "a.raw"}, "--seed takes"},
-        {{"--octaves", "0", "a.raw"}, "--octaves takes a whole number from 1 to 7"},
-        {{"--octaves", "8", "a.raw"}, "--octaves takes"},
-        {{"--low", "256", "a.raw"}, "--low takes a whole number from 0 to 255"},
-        {{"--high", "0x10", "a.raw"}, "--high takes"},
+        {{"a.raw", "--seed"}, "--seed: missing value"},
+        {{"--seed", "1", "--seed", "2", "a.raw"}, "--seed: given more than once"},
+        {{"--seed=", "a.raw"}, "--seed: '' is not a number"},
+        {{"--seed", "-1", "a.raw"}, "--seed: '-1' is out of range (0 to 4294967295)"},
+        {{"--seed", "4294967296", "a.raw"}, "--seed: '4294967296' is out of range"},
+        {{"--seed", "12abc", "a.raw"}, "'12abc' is not a number"},
+        {{"--seed", " 1", "a.raw"}, "--seed: ' 1' is not a number"},
+        {{"--octaves", "0", "a.raw"}, "--octaves: '0' is out of range (1 to 7)"},
+        {{"--octaves", "8", "a.raw"}, "--octaves: '8' is out of range"},
+        {{"--low", "256", "a.raw"}, "--low: '256' is out of range (0 to 255)"},
+        {{"--high", "0x10", "a.raw"}, "--high: '0x10' is not a number"},
         {{"--low", "100", "--high", "99", "a.raw"}, "--low 100 is above --high 99"},
-        {{"a.raw", "--from"}, "--from needs a value"},
-        {{"--from=", "a.raw"}, "--from needs a file name"},
+        {{"a.raw", "--from"}, "--from: missing value"},
+        {{"--from=", "a.raw"}, "--from: the path is empty"},
         {{"--from", "p.gray", "--seed", "3", "a.raw"}, "do not go with --from"},
         {{"--octaves=2", "--from", "p.gray", "a.raw"}, "do not go with --from"},
     };
     for (const Case& c : cases) {
         const Parsed parsed = Parse(c.args);
-        EXPECT_EQ(parsed.outcome, DetailParse::kError) << c.message;
+        EXPECT_EQ(parsed.outcome, ParseOutcome::kError) << c.message;
         EXPECT_NE(parsed.error.find(c.message), std::string::npos) << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     }

@@ -1,9 +1,9 @@
 #include "tools/capture/capture_options.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
+
+#include "tools/common/options.h"
 
 namespace {
 
@@ -29,33 +29,11 @@ const char kUsage[] =
     "  --webp FILE      one lossless animated WebP, INTERVAL ms per frame (at least 1)\n"
     "  --y4m FILE       YUV4MPEG2 stream (4:4:4, BT.601 limited range); FILE - is standard\n"
     "                   output\n"
-    "  --help           show this text and exit\n"
+    "  -h, --help       show this text and exit\n"
     "\n"
     "Values follow their flag as the next argument or after '='. Without an output option\n"
     "the frames are rendered and nothing is written. Outputs appear only when the whole run\n"
     "succeeds. Exit status: 0 on success, 2 on any error (one line on standard error).\n";
-
-// Parses all of `text` as a decimal integer within [low, high].
-template <typename T>
-bool ParseNumber(std::string_view flag, std::string_view text, T low, T high, T& value,
-                 std::string& error) {
-    T parsed{};
-    const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    // A negative count is out of range rather than malformed, even where the type is unsigned.
-    const bool negative = std::is_unsigned_v<T> && text.size() > 1 && text[0] == '-' &&
-                          text.find_first_not_of("0123456789", 1) == std::string_view::npos;
-    if (!negative && (code == std::errc::invalid_argument || end != text.data() + text.size())) {
-        error = std::string(flag) + ": '" + std::string(text) + "' is not a number";
-        return false;
-    }
-    if (negative || code == std::errc::result_out_of_range || parsed < low || parsed > high) {
-        error = std::string(flag) + ": '" + std::string(text) + "' is out of range (" +
-                std::to_string(low) + " to " + std::to_string(high) + ")";
-        return false;
-    }
-    value = parsed;
-    return true;
-}
 
 bool SetBounded(std::string_view flag, std::string_view text, std::int64_t low, std::int64_t high,
                 std::uint32_t& field, std::string& error) {
@@ -67,22 +45,13 @@ bool SetBounded(std::string_view flag, std::string_view text, std::int64_t low, 
     return true;
 }
 
-bool SetPath(std::string_view flag, std::string_view text, std::string& field, std::string& error) {
-    if (text.empty()) {
-        error = std::string(flag) + ": the path is empty";
-        return false;
-    }
-    field = std::string(text);
-    return true;
-}
-
 [[maybe_unused]] bool SetNonStdoutPath(std::string_view flag, std::string_view text,
                                        std::string& field, std::string& error) {
     if (text == "-") {
         error = std::string(flag) + ": cannot write to standard output";
         return false;
     }
-    return SetPath(flag, text, field, error);
+    return ParsePath(flag, text, field, error);
 }
 
 [[maybe_unused]] bool Unavailable(std::string_view flag, const char* library, std::string& error) {
@@ -90,22 +59,14 @@ bool SetPath(std::string_view flag, std::string_view text, std::string& field, s
     return false;
 }
 
-using ApplyFn = bool (*)(std::string_view flag, std::string_view value, CaptureOptions& options,
-                         std::string& error);
-
-struct Flag {
-    const char* name;
-    ApplyFn apply;
-};
-
-const Flag kFlags[] = {
+const OptionFlag<CaptureOptions> kFlags[] = {
     {"--detail",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
          if (v == "-") {
              e = std::string(f) + ": cannot read standard input";
              return false;
          }
-         return SetPath(f, v, o.detailPath, e);
+         return ParsePath(f, v, o.detailPath, e);
      }},
     {"--frames", [](std::string_view f, std::string_view v, CaptureOptions& o,
                     std::string& e) { return SetBounded(f, v, 1, kMaxFrames, o.frames, e); }},
@@ -141,7 +102,7 @@ const Flag kFlags[] = {
     {"--jobs", [](std::string_view f, std::string_view v, CaptureOptions& o,
                   std::string& e) { return SetBounded(f, v, 1, kMaxJobs, o.jobs, e); }},
     {"--raw", [](std::string_view f, std::string_view v, CaptureOptions& o,
-                 std::string& e) { return SetPath(f, v, o.rawPath, e); }},
+                 std::string& e) { return ParsePath(f, v, o.rawPath, e); }},
     {"--png",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
 #ifdef FLYOVER_CAPTURE_PNG
@@ -163,51 +124,17 @@ const Flag kFlags[] = {
 #endif
      }},
     {"--y4m", [](std::string_view f, std::string_view v, CaptureOptions& o,
-                 std::string& e) { return SetPath(f, v, o.y4mPath, e); }},
+                 std::string& e) { return ParsePath(f, v, o.y4mPath, e); }},
 };
-
-constexpr int kFlagCount = sizeof kFlags / sizeof kFlags[0];
 
 }  // namespace
 
 ParseOutcome ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions& options,
                               std::string& error) {
     CaptureOptions parsed = options;
-    bool given[kFlagCount] = {};
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help") {
-            return ParseOutcome::kHelp;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string_view name = arg.substr(0, equals);
-        int index = 0;
-        while (index < kFlagCount && name != kFlags[index].name) {
-            ++index;
-        }
-        if (index == kFlagCount || !arg.starts_with("--")) {
-            error = arg.starts_with("-") && arg != "-"
-                        ? "unknown option '" + std::string(name) + "' (see --help)"
-                        : "unexpected argument '" + std::string(arg) + "' (see --help)";
-            return ParseOutcome::kError;
-        }
-        if (given[index]) {
-            error = std::string(name) + ": given more than once";
-            return ParseOutcome::kError;
-        }
-        given[index] = true;
-        std::string_view value;
-        if (equals != std::string_view::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
-            value = argv[++i];
-        } else {
-            error = std::string(name) + ": missing value";
-            return ParseOutcome::kError;
-        }
-        if (!kFlags[index].apply(name, value, parsed, error)) {
-            return ParseOutcome::kError;
-        }
+    const ParseOutcome outcome = ParseOptions(argc, argv, kFlags, nullptr, parsed, error);
+    if (outcome != ParseOutcome::kRun) {
+        return outcome;
     }
     if (parsed.rawPath == "-" && parsed.y4mPath == "-") {
         error = "--raw and --y4m cannot both write to standard output";

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/common/options.h"
+
 // Which march draws the frames: the one the program uses, or the reference march.
 enum class MarchChoice { kFast, kSimple };
 
@@ -20,8 +22,6 @@ struct CaptureOptions {
     std::string webpPath;
     std::string y4mPath;
 };
-
-enum class ParseOutcome { kRun, kHelp, kError };
 
 // Reads argv[1..argc) into `options` (which keeps its defaults for flags not given). On kError,
 // `error` is one line naming the problem; nothing outside `options` is touched.

@@ -116,7 +116,6 @@ bool BeginOutputs(const CaptureOptions& options, std::FILE* out, Outputs& output
         return false;
     }
 #endif
-    (void)frameMs;
     return true;
 }
 
@@ -179,7 +178,7 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
             std::fputs(CaptureUsage(), out);
             return std::fflush(out) == 0 ? 0 : kExitFailure;
         case ParseOutcome::kError:
-            return Fail(err, error);
+            return Fail(err, error + " (try --help)");
         case ParseOutcome::kRun:
             break;
     }

@@ -11,8 +11,8 @@ void ToLittleEndian(const std::uint32_t* framebuffer, std::uint8_t* bytes) {
 }
 
 void ToRgbTopRowFirst(const std::uint32_t* framebuffer, std::uint8_t* rgb) {
-    for (int row = kCaptureHeight - 1; row >= 0; --row) {
-        const std::uint32_t* word = framebuffer + row * kCaptureWidth;
+    for (int row = 0; row < kCaptureHeight; ++row) {
+        const std::uint32_t* word = RowFromTop(framebuffer, row);
         for (int column = 0; column < kCaptureWidth; ++column, rgb += 3) {
             rgb[0] = static_cast<std::uint8_t>(word[column] >> 16);
             rgb[1] = static_cast<std::uint8_t>(word[column] >> 8);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tools/capture/binary_stdout.h"
+#include "tools/common/streams.h"
 
 namespace fs = std::filesystem;
 

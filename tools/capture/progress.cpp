@@ -1,6 +1,6 @@
 #include "tools/capture/progress.h"
 
-#include "tools/capture/binary_stdout.h"
+#include "tools/common/streams.h"
 
 namespace {
 

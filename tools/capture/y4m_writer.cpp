@@ -36,8 +36,8 @@ bool WriteY4mFrame(Y4mStream& y4m, const std::uint32_t* framebuffer, std::string
     std::uint8_t* y = y4m.planes.data();
     std::uint8_t* cb = y + kCapturePixels;
     std::uint8_t* cr = cb + kCapturePixels;
-    for (int row = kCaptureHeight - 1; row >= 0; --row) {
-        const std::uint32_t* word = framebuffer + row * kCaptureWidth;
+    for (int row = 0; row < kCaptureHeight; ++row) {
+        const std::uint32_t* word = RowFromTop(framebuffer, row);
         for (int column = 0; column < kCaptureWidth; ++column) {
             const YCbCr pixel = ToYCbCr(static_cast<std::uint8_t>(word[column] >> 16),
                                         static_cast<std::uint8_t>(word[column] >> 8),

@@ -4,23 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-// NOTE: the Windows C runtime opens the standard streams in text mode, which would turn 0x0D 0x0A
-// into 0x0A on input and every 0x0A into 0x0D 0x0A on output; _setmode switches them to binary.
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "tools/common/streams.h"
 
 namespace {
-
-bool UseBinary(std::FILE* stream) {
-#ifdef _WIN32
-    return _setmode(_fileno(stream), _O_BINARY) != -1;
-#else
-    (void)stream;
-    return true;
-#endif
-}
 
 std::string NameOf(const std::string& path, const char* streamName) {
     return path == "-" ? std::string(streamName) : "'" + path + "'";
@@ -31,7 +17,7 @@ std::string NameOf(const std::string& path, const char* streamName) {
 bool ReadPicture(const std::string& path, std::uint8_t* picture, std::string& error) {
     const bool fromStdin = path == "-";
     const std::string name = NameOf(path, "standard input");
-    if (fromStdin && !UseBinary(stdin)) {
+    if (fromStdin && !SetBinaryMode(stdin)) {
         error = "cannot switch standard input to binary";
         return false;
     }
@@ -67,7 +53,7 @@ bool ReadPicture(const std::string& path, std::uint8_t* picture, std::string& er
 bool WriteDetailImage(const std::string& path, const DetailImage& image, std::string& error) {
     const bool toStdout = path == "-";
     const std::string name = NameOf(path, "standard output");
-    if (toStdout && !UseBinary(stdout)) {
+    if (toStdout && !SetBinaryMode(stdout)) {
         error = "cannot switch standard output to binary";
         return false;
     }

@@ -1,119 +1,88 @@
 #include "tools/detail/detail_options.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 
+#include "tools/common/options.h"
+
 namespace {
 
-// Reads all of `text` as a decimal number in [minimum, maximum].
-bool ParseNumber(std::string_view text, std::uint32_t minimum, std::uint32_t maximum,
-                 std::uint32_t& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return !text.empty() && ec == std::errc{} && ptr == end && value >= minimum && value <= maximum;
+// What the flags set, before the checks that look at several of them.
+struct DetailCommand {
+    DetailOptions options;
+    bool haveOutput = false;
+    bool noiseFlagGiven = false;  // --seed or --octaves, which shape noise only
+};
+
+template <typename Field>
+bool SetNumber(std::string_view flag, std::string_view text, std::uint32_t low, std::uint32_t high,
+               Field& field, std::string& error) {
+    std::uint32_t value = 0;
+    if (!ParseNumber(flag, text, low, high, value, error)) {
+        return false;
+    }
+    field = static_cast<Field>(value);
+    return true;
 }
 
-struct NumberFlag {
-    const char* name;
-    std::uint32_t minimum;
-    std::uint32_t maximum;
-    bool noiseOnly;  // meaningless for a picture
-    void (*store)(DetailNoise& noise, std::uint32_t value);
+const OptionFlag<DetailCommand> kFlags[] = {
+    {"--seed",
+     [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
+         c.noiseFlagGiven = true;
+         return SetNumber(f, v, 0, 4294967295u, c.options.noise.seed, e);
+     }},
+    {"--octaves",
+     [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
+         c.noiseFlagGiven = true;
+         return SetNumber(f, v, 1, kMaxOctaves, c.options.noise.octaves, e);
+     }},
+    {"--low", [](std::string_view f, std::string_view v, DetailCommand& c,
+                 std::string& e) { return SetNumber(f, v, 0, 255, c.options.noise.low, e); }},
+    {"--high", [](std::string_view f, std::string_view v, DetailCommand& c,
+                  std::string& e) { return SetNumber(f, v, 0, 255, c.options.noise.high, e); }},
+    {"--from", [](std::string_view f, std::string_view v, DetailCommand& c,
+                  std::string& e) { return ParsePath(f, v, c.options.picturePath, e); }},
 };
 
-constexpr NumberFlag kFlags[] = {
-    {"--seed", 0, 4294967295u, true, [](DetailNoise& n, std::uint32_t v) { n.seed = v; }},
-    {"--octaves", 1, kMaxOctaves, true,
-     [](DetailNoise& n, std::uint32_t v) { n.octaves = static_cast<int>(v); }},
-    {"--low", 0, 255, false, [](DetailNoise& n, std::uint32_t v) { n.low = static_cast<int>(v); }},
-    {"--high", 0, 255, false,
-     [](DetailNoise& n, std::uint32_t v) { n.high = static_cast<int>(v); }},
-};
-
-const NumberFlag* FindFlag(std::string_view name) {
-    for (const NumberFlag& flag : kFlags) {
-        if (name == flag.name) {
-            return &flag;
-        }
+bool SetOutput(std::string_view argument, DetailCommand& command, std::string& error) {
+    if (command.haveOutput) {
+        error = "more than one output file: '" + command.options.outputPath + "' and '" +
+                std::string(argument) + "'";
+        return false;
     }
-    return nullptr;
+    command.options.outputPath = argument;
+    command.haveOutput = true;
+    return true;
 }
 
 }  // namespace
 
-DetailParse ParseDetailArgs(int argc, const char* const* argv, DetailOptions& options,
-                            std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
-            return DetailParse::kHelp;
-        }
+ParseOutcome ParseDetailArgs(int argc, const char* const* argv, DetailOptions& options,
+                             std::string& error) {
+    DetailCommand command{options};
+    const ParseOutcome outcome = ParseOptions(argc, argv, kFlags, SetOutput, command, error);
+    if (outcome != ParseOutcome::kRun) {
+        return outcome;
     }
-    bool haveOutput = false;
-    bool noiseFlagGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.size() > 1 && arg[0] == '-') {
-            const std::string_view name = arg.substr(0, arg.find('='));
-            const NumberFlag* flag = FindFlag(name);
-            if (flag == nullptr && name != "--from") {
-                error = "unknown option '" + std::string(arg) + "'";
-                return DetailParse::kError;
-            }
-            std::string_view text;
-            if (name.size() < arg.size()) {
-                text = arg.substr(name.size() + 1);
-            } else if (i + 1 < argc) {
-                text = argv[++i];
-            } else {
-                error = std::string(name) + " needs a value";
-                return DetailParse::kError;
-            }
-            if (flag == nullptr) {
-                if (text.empty()) {
-                    error = "--from needs a file name";
-                    return DetailParse::kError;
-                }
-                options.picturePath = text;
-                continue;
-            }
-            noiseFlagGiven = noiseFlagGiven || flag->noiseOnly;
-            std::uint32_t value = 0;
-            if (!ParseNumber(text, flag->minimum, flag->maximum, value)) {
-                error = std::string(name) + " takes a whole number from " +
-                        std::to_string(flag->minimum) + " to " + std::to_string(flag->maximum) +
-                        ", not '" + std::string(text) + "'";
-                return DetailParse::kError;
-            }
-            flag->store(options.noise, value);
-            continue;
-        }
-        if (haveOutput) {
-            error = "more than one output file: '" + options.outputPath + "' and '" +
-                    std::string(arg) + "'";
-            return DetailParse::kError;
-        }
-        options.outputPath = arg;
-        haveOutput = true;
-    }
-    if (!haveOutput) {
+    if (!command.haveOutput) {
         error = "no output file given (use - for standard output)";
-        return DetailParse::kError;
+        return ParseOutcome::kError;
     }
-    if (noiseFlagGiven && !options.picturePath.empty()) {
+    if (command.noiseFlagGiven && !command.options.picturePath.empty()) {
         error = "--seed and --octaves shape the noise and do not go with --from";
-        return DetailParse::kError;
+        return ParseOutcome::kError;
     }
-    if (options.noise.low > options.noise.high) {
-        error = "--low " + std::to_string(options.noise.low) + " is above --high " +
-                std::to_string(options.noise.high);
-        return DetailParse::kError;
+    if (command.options.noise.low > command.options.noise.high) {
+        error = "--low " + std::to_string(command.options.noise.low) + " is above --high " +
+                std::to_string(command.options.noise.high);
+        return ParseOutcome::kError;
     }
-    return DetailParse::kRun;
+    options = command.options;
+    return ParseOutcome::kRun;
 }
 
 const char* DetailUsage() {
-    return "Usage: flyover-detail [OPTIONS] FILE\n"
+    return "Usage: flyover-detail [OPTION]... FILE\n"
            "Writes a 256x256 detail image (65,536 raw bytes) for flyover to FILE, or to\n"
            "standard output when FILE is -. The terrain follows smooth noise, or a picture,\n"
            "as closely as flyover's fixed deposit walk allows. The same options always give\n"
@@ -129,6 +98,7 @@ const char* DetailUsage() {
            "                0 to 255 (default 255)\n"
            "  -h, --help    show this text and exit\n"
            "\n"
-           "Options also take the form --seed=N. flyover reads its detail image from\n"
-           "\"pic.raw\" in its working directory. Errors exit with code 2.\n";
+           "Values follow their flag as the next argument or after '='. flyover reads its\n"
+           "detail image from \"pic.raw\" in its working directory. Exit status: 0 on success,\n"
+           "2 on any error (one line on standard error).\n";
 }

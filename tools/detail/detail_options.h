@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tools/common/options.h"
 #include "tools/detail/detail_noise.h"
 
 struct DetailOptions {
@@ -11,12 +12,10 @@ struct DetailOptions {
     std::string outputPath;   // "-" is standard output
 };
 
-enum class DetailParse { kRun, kHelp, kError };
-
-// Reads argv[1..argc) into `options` (flags not given keep their defaults); --help anywhere gives
-// kHelp. On kError, `error` is one line naming the problem.
-DetailParse ParseDetailArgs(int argc, const char* const* argv, DetailOptions& options,
-                            std::string& error);
+// Reads argv[1..argc) into `options` (flags not given keep their defaults); -h or --help anywhere
+// gives kHelp. On kError, `error` is one line naming the problem and `options` is left alone.
+ParseOutcome ParseDetailArgs(int argc, const char* const* argv, DetailOptions& options,
+                             std::string& error);
 
 // The usage text printed by --help.
 const char* DetailUsage();

@@ -23,12 +23,12 @@ int main(int argc, char** argv) {
     DetailOptions options;
     std::string error;
     switch (ParseDetailArgs(argc, argv, options, error)) {
-        case DetailParse::kHelp:
+        case ParseOutcome::kHelp:
             std::fputs(DetailUsage(), stdout);
             return 0;
-        case DetailParse::kError:
+        case ParseOutcome::kError:
             return Fail(error + " (try --help)");
-        case DetailParse::kRun:
+        case ParseOutcome::kRun:
             break;
     }
     static DetailImage image;

@@ -1,0 +1,64 @@
+#include "tools/common/options.h"
+
+bool HelpRequested(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsFlag(std::string_view argument) {
+    return argument.size() > 1 && argument[0] == '-';
+}
+
+bool TakeValue(int argc, const char* const* argv, int& i, std::string_view name,
+               std::string_view& value, std::string& error) {
+    const std::string_view argument = argv[i];
+    if (name.size() < argument.size()) {
+        value = argument.substr(name.size() + 1);
+        return true;
+    }
+    // A following flag is not a value: "--raw --frames 3" lacks the file name. A negative number
+    // is a value.
+    if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
+        value = argv[++i];
+        return true;
+    }
+    error = std::string(name) + ": missing value";
+    return false;
+}
+
+std::string UnknownFlagError(std::string_view name) {
+    return "unknown option '" + std::string(name) + "'";
+}
+
+std::string RepeatedFlagError(std::string_view name) {
+    return std::string(name) + ": given more than once";
+}
+
+std::string UnexpectedArgumentError(std::string_view argument) {
+    return "unexpected argument '" + std::string(argument) + "'";
+}
+
+std::string NotANumberError(std::string_view flag, std::string_view text) {
+    return std::string(flag) + ": '" + std::string(text) + "' is not a number";
+}
+
+std::string OutOfRangeError(std::string_view flag, std::string_view text, std::string_view low,
+                            std::string_view high) {
+    return std::string(flag) + ": '" + std::string(text) + "' is out of range (" +
+           std::string(low) + " to " + std::string(high) + ")";
+}
+
+bool ParsePath(std::string_view flag, std::string_view text, std::string& field,
+               std::string& error) {
+    if (text.empty()) {
+        error = std::string(flag) + ": the path is empty";
+        return false;
+    }
+    field = std::string(text);
+    return true;
+}
