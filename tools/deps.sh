@@ -7,7 +7,7 @@ set -euo pipefail
 run_packages=(cmake make g++ pkg-config libx11-dev libxi-dev libpng-dev libwebp-dev)
 test_packages=("${run_packages[@]}" libgtest-dev googletest libbenchmark-dev libxtst-dev openbox xvfb xauth xdotool
     x11-utils imagemagick g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
-    python3 unzip file dpkg-dev procps util-linux)
+    python3 unzip file dpkg-dev procps util-linux clang-format shellcheck git)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;
@@ -27,8 +27,11 @@ done
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
+    echo "flyover needs these Debian packages, to be installed with sudo apt-get:" >&2
+else
+    echo "Installing the Debian packages flyover needs:" >&2
 fi
-echo "Installing: ${missing[*]}" >&2
+echo "  ${missing[*]}" >&2
 for p in "${missing[@]}"; do
     if [[ "$p" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         $sudo dpkg --add-architecture i386

@@ -5,11 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh run
-cmake -S . -B build -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target flyover flyover-capture flyover_detail_file >/dev/null
+# A build directory of its own, so that this and tools/test.sh never reconfigure each other's.
+cmake -S . -B build-run -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
+cmake --build build-run -j "$(nproc)" --target flyover flyover-capture flyover_detail_file >/dev/null
 
 # The program reads "pic.raw" from its working directory: the build puts the shipped one there.
-cd build/bin
+cd build-run/bin
 preview() {
     local file="$PWD/flyover-preview.webp"
     echo "No X display could be opened: writing a ten-second preview instead." >&2

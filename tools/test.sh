@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native build (unit, end-to-end under Xvfb, Wine
-# identity), a two-minute soak, the packages, the 32-bit Windows build's tests under Wine, the
-# sanitizer build and a one-minute fuzz run. Installs missing Debian packages first.
+# Builds everything and runs every test: the style checks, the native build (unit, end-to-end
+# under Xvfb, Wine identity), a two-minute soak, the packages, the 32-bit Windows build's tests
+# under Wine, the sanitizer build and a one-minute fuzz run. Installs missing Debian packages first.
 # A failing stage does not stop the later ones; the run fails if any stage failed.
 # Usage: tools/test.sh [--quick]
-#   --quick   only the native build and its tests
+#   --quick   only the style checks, the native build and its tests
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$PWD
 jobs=$(nproc)
 quick=0
@@ -30,6 +30,14 @@ stage() {
     fi
 }
 
+# Formatting by the root .clang-format, and every shell script clean under shellcheck.
+style() {
+    local status=0
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror || status=1
+    git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck -x || status=1
+    return $status
+}
+
 windows_build() {
     cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
         -DFLYOVER_WERROR=ON >/dev/null &&
@@ -39,8 +47,9 @@ windows_build() {
 native_build() {
     local win32_dir=""
     [ $quick -eq 0 ] && win32_dir="$root/build-win32"
+    # Every output the README promises must be built: a missing library fails the configure.
     cmake -S . -B build -DFLYOVER_TESTS=ON -DFLYOVER_BENCH=ON -DFLYOVER_WERROR=ON \
-        -DFLYOVER_WIN32_DIR="$win32_dir" >/dev/null &&
+        -DFLYOVER_REQUIRE_ALL_OUTPUTS=ON -DFLYOVER_WIN32_DIR="$win32_dir" >/dev/null &&
         cmake --build build -j "$jobs"
 }
 
@@ -60,6 +69,7 @@ if [ $failed -ne 0 ]; then
     echo "0 passed, 1 failed"
     exit 1
 fi
+stage "Style: clang-format and shellcheck" style
 [ $quick -eq 0 ] && stage "32-bit Windows build" windows_build
 stage "Native build" native_build
 stage "Native tests" ctest --test-dir build --output-on-failure -j "$jobs"
