@@ -221,8 +221,9 @@ for case in "${cases[@]}"; do
 
     after=$(snapshot "$dir")
     if [ "$case" = missing ]; then
-        [ -f "$dir/pic.raw" ] && [ ! -L "$dir/pic.raw" ] && [ ! -s "$dir/pic.raw" ] ||
+        if ! [ -f "$dir/pic.raw" ] || [ -L "$dir/pic.raw" ] || [ -s "$dir/pic.raw" ]; then
             fail "no empty pic.raw was created"
+        fi
         [ "$(ls -A "$dir")" = pic.raw ] || fail "the directory holds: $(ls -A "$dir")"
     elif [ "$before" != "$after" ]; then
         fail "pic.raw or its directory changed:"$'\n'"$before"$'\n'"--- now:"$'\n'"$after"

@@ -50,9 +50,9 @@ mapfile -t programs < <(find "$win32_dir" -name '*.exe' -not -path '*/CMakeFiles
 [ "${#programs[@]}" -gt 0 ] || fail "no programs under $win32_dir"
 for program in "${programs[@]}"; do
     headers=$("$objdump" -p "$program")
-    for dll in $(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers"); do
+    while read -r dll; do
         [[ "$system_dlls" == *" $dll "* ]] || fail "$program imports $dll"
-    done
+    done < <(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers")
     echo "$(basename "$program"): $(awk '/DLL Name:/ {printf "%s ", $3}' <<<"$headers")"
 done
 headers=$("$objdump" -p "$win32_dir/bin/flyover.exe")
