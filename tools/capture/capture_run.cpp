@@ -199,7 +199,7 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
         return Fail(err, outputs->error);
     }
 
-    CaptureRun run{};
+    FrameSequence run{};
     run.heightMap = heightMap.get();
     run.march = options.march == MarchChoice::kSimple ? MarchRaysSimple : SelectMarch();
     SkipCamera(run.camera, options.skip);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint32_t kMaxJobs = 256;
 
-RenderState StateFor(const CaptureRun& run, ViewRay* viewRays) {
+RenderState StateFor(const FrameSequence& run, ViewRay* viewRays) {
     RenderState state;
     state.viewRays = viewRays;
     state.heightMap = run.heightMap;
@@ -25,7 +25,7 @@ RenderState StateFor(const CaptureRun& run, ViewRay* viewRays) {
     return state;
 }
 
-bool RenderInOrder(const CaptureRun& run, FrameSink sink, void* context) {
+bool RenderInOrder(const FrameSequence& run, FrameSink sink, void* context) {
     std::vector<ViewRay> viewRays(kCapturePixels);
     std::vector<std::uint32_t> framebuffer(kCapturePixels);
     RenderState state = StateFor(run, viewRays.data());
@@ -45,7 +45,7 @@ bool RenderInOrder(const CaptureRun& run, FrameSink sink, void* context) {
 // Frame f is rendered into slot f % slots.size(), which is free once frame f - slots.size() has
 // been handed to the sink.
 struct Pool {
-    const CaptureRun* run;
+    const FrameSequence* run;
     std::mutex mutex;
     std::condition_variable slotFreed;
     std::condition_variable frameReady;
@@ -58,7 +58,7 @@ struct Pool {
 };
 
 void Work(Pool& pool) {
-    const CaptureRun& run = *pool.run;
+    const FrameSequence& run = *pool.run;
     std::vector<ViewRay> viewRays(kCapturePixels);
     RenderState state = StateFor(run, viewRays.data());
     const std::uint64_t slotCount = pool.slots.size();
@@ -84,7 +84,8 @@ void Work(Pool& pool) {
     }
 }
 
-bool RenderInParallel(const CaptureRun& run, std::uint32_t workers, FrameSink sink, void* context) {
+bool RenderInParallel(const FrameSequence& run, std::uint32_t workers, FrameSink sink,
+                      void* context) {
     Pool pool;
     pool.run = &run;
     pool.nextCamera = run.camera;
@@ -127,7 +128,7 @@ bool RenderInParallel(const CaptureRun& run, std::uint32_t workers, FrameSink si
 
 }  // namespace
 
-bool RenderFrames(const CaptureRun& run, std::uint32_t jobs, FrameSink sink, void* context) {
+bool RenderFrames(const FrameSequence& run, std::uint32_t jobs, FrameSink sink, void* context) {
 #ifdef FLYOVER_CAPTURE_THREADS
     const std::uint32_t workers = std::min({jobs, run.frames, kMaxJobs});
     if (workers > 1) {

@@ -11,7 +11,8 @@ inline constexpr std::int32_t kCaptureWidth = 256;
 inline constexpr std::int32_t kCaptureHeight = 256;
 inline constexpr std::int32_t kCapturePixels = kCaptureWidth * kCaptureHeight;
 
-struct CaptureRun {
+// The frames a capture renders: the terrain, the march, where the camera starts and the schedule.
+struct FrameSequence {
     const HeightMap* heightMap;
     MarchFn march;
     CameraState camera;  // as it stands before frame 1
@@ -27,7 +28,7 @@ using FrameSink = bool (*)(void* context, std::uint32_t frame, const std::uint32
 // Renders frames 1 to run.frames on up to `jobs` threads and passes each to `sink` on the calling
 // thread, in frame order; the frames are the same for every `jobs`. Returns false when the sink
 // stopped the capture.
-bool RenderFrames(const CaptureRun& run, std::uint32_t jobs, FrameSink sink, void* context);
+bool RenderFrames(const FrameSequence& run, std::uint32_t jobs, FrameSink sink, void* context);
 
 // The default job count: the number of hardware threads (1 when this build has no threads).
 std::uint32_t DefaultJobs();
