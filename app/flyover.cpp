@@ -5,6 +5,7 @@
 
 #include "app/frame_loop.h"
 #include "display/display.h"
+#include "render/frame.h"
 #include "render/march_select.h"
 #include "render/render_frame.h"
 #include "terrain/detail_image.h"

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "tools/capture/render_pool.h"
+#include "render/frame.h"
 
-inline constexpr int kRawFrameBytes = kCapturePixels * 4;
-inline constexpr int kRgbFrameBytes = kCapturePixels * 3;
+inline constexpr int kRawFrameBytes = kFramePixels * 4;
+inline constexpr int kRgbFrameBytes = kFramePixels * 3;
 
 // Each word as four little-endian bytes, in memory order (bottom row first).
 void ToLittleEndian(const std::uint32_t* framebuffer, std::uint8_t* bytes);
