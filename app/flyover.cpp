@@ -1,7 +1,7 @@
 #include "app/flyover.h"
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <memory>
 
 #include "app/frame_loop.h"
@@ -33,7 +33,7 @@ void DrawFrame(void* context, std::int32_t elapsedMs) {
 
 int RunFlyover() {
     // The detail image lives for the whole run; its stream stays open until the loop has ended.
-    std::ifstream detailStream;
+    std::FILE* detailStream = nullptr;
     DetailImage detailImage{};
     LoadDetailImage(detailStream, detailImage);
 
@@ -42,17 +42,19 @@ int RunFlyover() {
     const auto viewRays = std::make_unique_for_overwrite<ViewRay[]>(kFramePixels);
     const auto heightMap = std::make_unique_for_overwrite<HeightMap>();
 
-    if (!OpenDisplay(kWindowX, kWindowY, kFrameWidth, kFrameHeight)) {
-        return 1;
+    int exitCode = 1;
+    if (OpenDisplay(kWindowX, kWindowY, kFrameWidth, kFrameHeight)) {
+        SynthesizeHeightMap(*heightMap, detailImage);
+        Flight flight{RenderState{}, framebuffer.get()};
+        flight.render.viewRays = viewRays.get();
+        flight.render.heightMap = heightMap.get();
+        flight.render.march = SelectMarch();
+        RunFrameLoop(framebuffer.get(), DrawFrame, &flight);
+        exitCode = 0;
     }
-    SynthesizeHeightMap(*heightMap, detailImage);
 
-    Flight flight{RenderState{}, framebuffer.get()};
-    flight.render.viewRays = viewRays.get();
-    flight.render.heightMap = heightMap.get();
-    flight.render.march = SelectMarch();
-    RunFrameLoop(framebuffer.get(), DrawFrame, &flight);
-
-    detailStream.close();
-    return 0;
+    if (detailStream != nullptr) {
+        std::fclose(detailStream);
+    }
+    return exitCode;
 }
