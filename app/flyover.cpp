@@ -1,10 +1,12 @@
 #include "app/flyover.h"
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 
 #include "app/frame_loop.h"
 #include "display/display.h"
+#include "render/frame.h"
 #include "render/march_select.h"
 #include "render/render_frame.h"
 #include "terrain/detail_image.h"
@@ -12,6 +14,11 @@
 
 namespace {
 
+// The screen position of the window's outer top-left corner.
+constexpr std::int32_t kWindowX = 0;
+constexpr std::int32_t kWindowY = 0;
+
+// What each frame reads and rewrites: the renderer's state and the framebuffer.
 struct Flight {
     RenderState render;
     std::uint32_t* framebuffer;
@@ -22,36 +29,32 @@ void DrawFrame(void* context, std::int32_t elapsedMs) {
     RenderFrame(flight->render, elapsedMs, flight->framebuffer, kFrameWidth, kFrameHeight);
 }
 
-DetailImage detailImage;
-
 }  // namespace
 
 int RunFlyover() {
-    std::ifstream detailStream;
-    detailImage = DetailImage{};
+    // The detail image lives for the whole run; its stream stays open until the loop has ended.
+    std::FILE* detailStream = nullptr;
+    DetailImage detailImage{};
     LoadDetailImage(detailStream, detailImage);
 
-    const std::int32_t width = kFrameWidth;
-    const std::int32_t height = kFrameHeight;
-    const std::int32_t windowX = 0;
-    const std::int32_t windowY = 0;
+    // Allocated in this order and kept for the whole run: the frame loop allocates nothing.
+    const auto framebuffer = std::make_unique<std::uint32_t[]>(kFramePixels);  // all zero
+    const auto viewRays = std::make_unique_for_overwrite<ViewRay[]>(kFramePixels);
+    const auto heightMap = std::make_unique_for_overwrite<HeightMap>();
 
-    // Allocated once and kept for the whole run; they end with the process.
-    static Flight flight;
-    flight.framebuffer = new std::uint32_t[width * height]();
-    flight.render = RenderState{};
-    flight.render.viewRays = new ViewRay[width * height];
-    auto* heightMap = new HeightMap;
-    flight.render.heightMap = heightMap;
-    flight.render.march = SelectMarch();
-
-    if (!OpenDisplay(windowX, windowY, width, height)) {
-        return 1;
+    int exitCode = 1;
+    if (OpenDisplay(kWindowX, kWindowY, kFrameWidth, kFrameHeight)) {
+        SynthesizeHeightMap(*heightMap, detailImage);
+        Flight flight{RenderState{}, framebuffer.get()};
+        flight.render.viewRays = viewRays.get();
+        flight.render.heightMap = heightMap.get();
+        flight.render.march = SelectMarch();
+        RunFrameLoop(framebuffer.get(), DrawFrame, &flight);
+        exitCode = 0;
     }
-    SynthesizeHeightMap(*heightMap, detailImage);
 
-    RunFrameLoop(flight.framebuffer, DrawFrame, &flight);
-
-    detailStream.close();
-    return 0;
+    if (detailStream != nullptr) {
+        std::fclose(detailStream);
+    }
+    return exitCode;
 }

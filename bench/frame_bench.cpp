@@ -6,15 +6,13 @@
 #include "bench/scenes.h"
 #include "render/camera.h"
 #include "render/fpu.h"
+#include "render/frame.h"
 #include "render/march_fast.h"
 #include "render/render_frame.h"
 #include "render/view_rays.h"
 #include "terrain/height_map.h"
 
 namespace {
-
-constexpr int kSide = 256;
-constexpr int kRays = kSide * kSide;
 
 enum class Which { kWorst, kTypical, kTie };
 
@@ -58,20 +56,21 @@ void Frame(benchmark::State& state, Which which, MarchFn march) {
         return;
     }
     const Scene scene = MakeScene(which);
-    std::vector<ViewRay> table(kRays);
-    std::vector<std::uint32_t> framebuffer(kRays);
+    std::vector<ViewRay> table(kFramePixels);
+    std::vector<std::uint32_t> framebuffer(kFramePixels);
     RenderState render{scene.camera, table.data(), scene.map, march};
     for (auto _ : state) {
         render.camera = scene.camera;
         if (which == Which::kTie) {
             DrawTieFrame(render, framebuffer.data());
         } else {
-            RenderFrame(render, scene.elapsedMs, framebuffer.data(), kSide, kSide);
+            RenderFrame(render, scene.elapsedMs, framebuffer.data(), kFrameWidth, kFrameHeight);
         }
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
-    AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, OriginOf(render.camera)),
+    AddCounters(state,
+                CountSamples(table.data(), kFramePixels, scene.map->cells, OriginOf(render.camera)),
                 march);
 }
 
@@ -81,22 +80,22 @@ void March(benchmark::State& state, Which which, MarchFn march) {
         return;
     }
     const Scene scene = MakeScene(which);
-    std::vector<ViewRay> table(kRays);
-    std::vector<std::uint32_t> framebuffer(kRays);
+    std::vector<ViewRay> table(kFramePixels);
+    std::vector<std::uint32_t> framebuffer(kFramePixels);
     RenderState render{scene.camera, table.data(), scene.map, march};
     if (which == Which::kTie) {
         DrawTieFrame(render, framebuffer.data());
     } else {
-        RenderFrame(render, scene.elapsedMs, framebuffer.data(), kSide, kSide);
+        RenderFrame(render, scene.elapsedMs, framebuffer.data(), kFrameWidth, kFrameHeight);
     }
     const MarchOrigin origin = OriginOf(render.camera);
     SetExtendedPrecision();
     for (auto _ : state) {
-        march(table.data(), kRays, scene.map->cells, origin, framebuffer.data());
+        march(table.data(), kFramePixels, scene.map->cells, origin, framebuffer.data());
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
-    AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, origin), march);
+    AddCounters(state, CountSamples(table.data(), kFramePixels, scene.map->cells, origin), march);
 }
 
 #define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                                                \
@@ -114,12 +113,12 @@ FLYOVER_SCENE_BENCHMARKS(March, typical, Which::kTypical);
 FLYOVER_SCENE_BENCHMARKS(March, tie, Which::kTie);
 
 void ViewRays(benchmark::State& state) {
-    std::vector<ViewRay> table(kRays);
+    std::vector<ViewRay> table(kFramePixels);
     CameraState camera{};
     const ViewAngles angles = AdvanceCamera(camera, 1234567);
     SetExtendedPrecision();
     for (auto _ : state) {
-        BuildViewRays(table.data(), angles.yz, angles.xy, angles.xz, kSide, kSide);
+        BuildViewRays(table.data(), angles.yz, angles.xy, angles.xz, kFrameWidth, kFrameHeight);
         benchmark::DoNotOptimize(table.data());
         benchmark::ClobberMemory();
     }

@@ -10,6 +10,10 @@ if(WIN32)
 else()
     set(flyover_program_dir ${CMAKE_INSTALL_BINDIR})
     set(flyover_data_dir ${CMAKE_INSTALL_DATADIR}/flyover)
+    set(flyover_man_dir ${PROJECT_SOURCE_DIR}/docs/man)
+    install(FILES ${flyover_man_dir}/flyover.1 ${flyover_man_dir}/flyover-capture.1
+                  ${flyover_man_dir}/flyover-detail.1
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 foreach(program flyover flyover-capture flyover-detail)
@@ -20,12 +24,6 @@ endforeach()
 get_property(flyover_detail_file GLOBAL PROPERTY FLYOVER_DETAIL_FILE)
 if(flyover_detail_file)
     install(FILES ${flyover_detail_file} DESTINATION ${flyover_data_dir})
-endif()
-if(NOT WIN32)
-    set(flyover_man_dir ${PROJECT_SOURCE_DIR}/docs/man)
-    install(FILES ${flyover_man_dir}/flyover.1 ${flyover_man_dir}/flyover-capture.1
-                  ${flyover_man_dir}/flyover-detail.1
-            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 set(FLYOVER_PACKAGE_CONTACT "flyover maintainers <maintainers@users.noreply.c-seed-2941848c.example>"

@@ -14,14 +14,6 @@ if(FLYOVER_SANITIZE)
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_compile_options(flyover_flags INTERFACE ${flyover_sanitize_options})
     target_link_options(flyover_flags INTERFACE ${flyover_sanitize_options})
-    # The program allocates its frame buffers once per run and never frees them; a test that
-    # runs the whole program more than once in one process loses the earlier ones on purpose, so
-    # the leak check leaves aside whatever was allocated under RunFlyover.
-    set(flyover_lsan_source ${CMAKE_BINARY_DIR}/lsan_suppressions.cpp)
-    file(WRITE ${flyover_lsan_source}
-        "extern \"C\" const char* __lsan_default_suppressions();\n"
-        "extern \"C\" const char* __lsan_default_suppressions() { return \"leak:RunFlyover\\n\"; }\n")
-    target_sources(flyover_flags INTERFACE ${flyover_lsan_source})
 endif()
 
 if(FLYOVER_FUZZ)

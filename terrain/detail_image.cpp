@@ -1,31 +1,52 @@
 #include "terrain/detail_image.h"
 
-bool ReadDetailFile(std::ifstream& stream, const std::filesystem::path& path, DetailImage& image) {
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+
+// True when nothing at all, not even a dangling symbolic link, has the name `path`.
+bool NameIsFree(const char* path) {
+    struct stat info;
+#ifdef _WIN32
+    // NOTE: the Windows C library has no lstat, so stat stands in there; making a symbolic link
+    // on Windows takes a privilege that a user seldom has.
+    const int result = stat(path, &info);
+#else
+    const int result = lstat(path, &info);
+#endif
+    return result != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
+bool ReadDetailFile(std::FILE*& stream, const char* path, DetailImage& image) {
+    stream = nullptr;
     // Only a regular file is read: opening a FIFO would block until a writer appears, and a
     // device or directory has no detail image to give.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    // Binary mode: no byte is translated and none ends the file early.
+    stream = std::fopen(path, "rb");
+    if (stream == nullptr) {
         return false;
     }
     // Unbuffered, so that nothing past the first 65,536 bytes is ever read.
-    stream.rdbuf()->pubsetbuf(nullptr, 0);
-    stream.open(path, std::ios::in | std::ios::binary);
-    if (!stream.is_open()) {
-        return false;
-    }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     // A short file or a read error stops here, keeping the bytes already read.
-    stream.read(reinterpret_cast<char*>(image.cells), kMapCells);
+    std::fread(image.cells, 1, kMapCells, stream);
     return true;
 }
 
-void LoadDetailImage(std::ifstream& stream, DetailImage& image) {
-    const std::filesystem::path path = kDetailFileName;
-    std::error_code error;
-    // A name that exists in any form, a dangling symbolic link included, is never created over.
-    if (std::filesystem::symlink_status(path, error).type() ==
-        std::filesystem::file_type::not_found) {
+void LoadDetailImage(std::FILE*& stream, DetailImage& image) {
+    if (NameIsFree(kDetailFileName)) {
         // Append mode creates the file empty and never truncates one that appeared meanwhile.
-        std::ofstream created(path, std::ios::out | std::ios::binary | std::ios::app);
+        if (std::FILE* created = std::fopen(kDetailFileName, "ab")) {
+            std::fclose(created);
+        }
     }
-    ReadDetailFile(stream, path, image);
+    ReadDetailFile(stream, kDetailFileName, image);
 }

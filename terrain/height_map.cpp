@@ -9,9 +9,7 @@ constexpr std::uint32_t kWalkMultiplier = 147;
 constexpr std::int32_t kWalkDivisor = 16;
 constexpr std::int32_t kWalkIncrement = 1147;
 constexpr std::uint32_t kWalkStride = 254;
-constexpr std::uint8_t kDeposit = 32;
 constexpr std::uint8_t kCeiling = 224;
-constexpr int kDetailOffset = 128;
 
 }  // namespace
 
@@ -32,7 +30,7 @@ void SynthesizeHeightMap(HeightMap& map, const DetailImage& detail) {
         walkPos = (walkPos + (static_cast<std::uint32_t>(walkValue) & 3u) + kWalkStride) &
                   (kMapCells - 1);
         if (map.cells[walkPos] < kCeiling) {
-            map.cells[walkPos] = static_cast<std::uint8_t>(map.cells[walkPos] + kDeposit);
+            map.cells[walkPos] = static_cast<std::uint8_t>(map.cells[walkPos] + kWalkDeposit);
         }
     }
 

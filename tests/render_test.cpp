@@ -8,6 +8,7 @@
 
 #include "render/camera.h"
 #include "render/fpu.h"
+#include "render/frame.h"
 #include "render/march.h"
 #include "render/render_frame.h"
 #include "render/trig.h"
@@ -118,16 +119,16 @@ TEST(RotatePlane, TurnsTheSecondAxisTowardsTheFirst) {
 
 class ViewRays : public ::testing::Test {
 protected:
-    std::vector<ViewRay> table = std::vector<ViewRay>(256 * 256);
+    std::vector<ViewRay> table = std::vector<ViewRay>(kFramePixels);
 };
 
 TEST_F(ViewRays, AnglesZeroGiveTheAxisAlignedGrid) {
-    BuildViewRays(table.data(), 0.0f, 0.0f, 0.0f, 256, 256);
-    for (int r = 0; r < 256; ++r) {
-        for (int c = 0; c < 256; ++c) {
-            const ViewRay& ray = table[r * 256 + c];
+    BuildViewRays(table.data(), 0.0f, 0.0f, 0.0f, kFrameWidth, kFrameHeight);
+    for (int r = 0; r < kFrameHeight; ++r) {
+        for (int c = 0; c < kFrameWidth; ++c) {
+            const ViewRay& ray = table[r * kFrameWidth + c];
             ASSERT_EQ(ray.y, 8.0f);
-            ASSERT_EQ(Bits(ray.x), Bits(table[r * 256].x)) << r << "," << c;
+            ASSERT_EQ(Bits(ray.x), Bits(table[r * kFrameWidth].x)) << r << "," << c;
             ASSERT_EQ(Bits(ray.z), Bits(table[c].z)) << r << "," << c;
             ASSERT_EQ(ray.zRounded < 0, c <= 125) << r << "," << c;
         }
@@ -145,7 +146,7 @@ TEST_F(ViewRays, AnglesZeroGiveTheAxisAlignedGrid) {
 
 TEST_F(ViewRays, ThreeEighthsTurnExample) {
     const float a = static_cast<float>(3.0 * 3.14159265358979323846 / 8.0);
-    BuildViewRays(table.data(), a, a, a, 256, 256);
+    BuildViewRays(table.data(), a, a, a, kFrameWidth, kFrameHeight);
     struct Case {
         int index;
         float x, z, y;
@@ -252,7 +253,7 @@ TEST(Camera, FarOutStepsFollowSingleRounding) {
 class March : public ::testing::Test {
 protected:
     void SetUp() override { SetExtendedPrecision(); }
-    std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(256 * 256, 0);
+    std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kMapCells, 0);
     static constexpr MarchOrigin kFirstFrame{272.0f, 0.0f, -0.90000004f};
 };
 
@@ -323,17 +324,17 @@ TEST(RenderFrame, WritesEveryWordWithSkyOrAGreyOfTheMap) {
     }
     HeightMap map;
     SynthesizeHeightMap(map, detail);
-    std::vector<ViewRay> rays(256 * 256);
+    std::vector<ViewRay> rays(kFramePixels);
     RenderState state;
     state.viewRays = rays.data();
     state.heightMap = &map;
-    std::vector<std::uint32_t> framebuffer(256 * 256, 0xDEADBEEFu);
+    std::vector<std::uint32_t> framebuffer(kFramePixels, 0xDEADBEEFu);
     std::vector<bool> present(256, false);
     for (std::uint8_t c : map.cells) {
         present[c] = true;
     }
     for (int frame = 1; frame <= 3; ++frame) {
-        RenderFrame(state, frame * 21, framebuffer.data(), 256, 256);
+        RenderFrame(state, frame * 21, framebuffer.data(), kFrameWidth, kFrameHeight);
         for (std::uint32_t w : framebuffer) {
             if (w != kSkyWord) {
                 const std::uint32_t g = w & 0xFF;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -132,8 +133,11 @@ protected:
     }
     static DetailImage Load() {
         DetailImage image{};
-        std::ifstream stream;
+        std::FILE* stream = nullptr;
         LoadDetailImage(stream, image);
+        if (stream != nullptr) {
+            std::fclose(stream);
+        }
         return image;
     }
 };
@@ -176,10 +180,10 @@ TEST_F(DetailFile, ReadsAtMostTheFirst65536BytesAndNeverChangesTheFile) {
 TEST_F(DetailFile, StreamStaysOpenForTheCaller) {
     Write(std::vector<std::uint8_t>(10, 9));
     DetailImage image{};
-    std::ifstream stream;
+    std::FILE* stream = nullptr;
     LoadDetailImage(stream, image);
-    EXPECT_TRUE(stream.is_open());
-    stream.close();
+    ASSERT_NE(stream, nullptr);
+    std::fclose(stream);
 }
 
 TEST_F(DetailFile, DirectoryIsNotReadAndLeftAlone) {
@@ -195,9 +199,9 @@ TEST_F(DetailFile, FifoIsNotOpened) {
     // Opening a FIFO with no writer would block for ever.
     ASSERT_EQ(mkfifo(kDetailFileName, 0600), 0);
     DetailImage image{};
-    std::ifstream stream;
+    std::FILE* stream = nullptr;
     LoadDetailImage(stream, image);
-    EXPECT_FALSE(stream.is_open());
+    EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(fs::status(kDetailFileName).type(), fs::file_type::fifo);
 }
 
@@ -221,7 +225,7 @@ TEST_F(DetailFile, LinkToARegularFileIsRead) {
 
 TEST_F(DetailFile, ExplicitFileThatIsMissingIsNotCreated) {
     DetailImage image{};
-    std::ifstream stream;
+    std::FILE* stream = nullptr;
     EXPECT_FALSE(ReadDetailFile(stream, "absent.raw", image));
     EXPECT_FALSE(fs::exists("absent.raw"));
 }

@@ -41,7 +41,7 @@ namespace {
 using Words = std::vector<std::uint32_t>;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kFrameBytes = kCapturePixels * 4;
+constexpr std::size_t kFrameBytes = kFramePixels * 4;
 
 // Detail bytes 1 to 64 in a scattered pattern: rough terrain, so that rays march to many depths.
 DetailImage TexturedDetail() {
@@ -77,15 +77,14 @@ Words Reference(const DetailImage& detail, const std::vector<std::int32_t>& elap
                 MarchFn march = SelectMarch()) {
     static HeightMap map;
     SynthesizeHeightMap(map, detail);
-    std::vector<ViewRay> rays(kCapturePixels);
+    std::vector<ViewRay> rays(kFramePixels);
     RenderState state;
     state.viewRays = rays.data();
     state.heightMap = &map;
     state.march = march;
-    Words frames(elapsed.size() * kCapturePixels);
+    Words frames(elapsed.size() * kFramePixels);
     for (std::size_t i = 0; i < elapsed.size(); ++i) {
-        RenderFrame(state, elapsed[i], frames.data() + i * kCapturePixels, kCaptureWidth,
-                    kCaptureHeight);
+        RenderFrame(state, elapsed[i], frames.data() + i * kFramePixels, kFrameWidth, kFrameHeight);
     }
     return frames;
 }
@@ -181,9 +180,9 @@ TEST_F(CaptureRunTest, RawHoldsEachFrameInOrderAsLittleEndianWords) {
     const Words frames = FromLittleEndian(bytes);
     EXPECT_EQ(frames, Reference(TexturedDetail(), {-223, 554, 1331, 2108}));
     for (int f = 1; f < 4; ++f) {
-        EXPECT_FALSE(std::equal(frames.begin() + (f - 1) * kCapturePixels,
-                                frames.begin() + f * kCapturePixels,
-                                frames.begin() + f * kCapturePixels))
+        EXPECT_FALSE(std::equal(frames.begin() + (f - 1) * kFramePixels,
+                                frames.begin() + f * kFramePixels,
+                                frames.begin() + f * kFramePixels))
             << "frames " << f << " and " << f + 1 << " are alike, so their order is not shown";
     }
     EXPECT_EQ(Listing("."), (std::set<std::string>{"out.raw", "textured.raw"}));
@@ -202,7 +201,7 @@ TEST_F(CaptureRunTest, AnyJobCountGivesTheSameBytes) {
                                              "11",       "--interval",   "97"};
     const Words serial =
         RunRaw({common[0], common[1], common[2], common[3], common[4], common[5], "--jobs", "1"});
-    ASSERT_EQ(serial.size(), 11u * kCapturePixels);
+    ASSERT_EQ(serial.size(), 11u * kFramePixels);
     for (const char* jobs : {"2", "3", "8", "256"}) {
         std::vector<std::string> args = common;
         args.insert(args.end(), {"--jobs", jobs});
@@ -216,8 +215,8 @@ TEST_F(CaptureRunTest, SkippedFramesLeaveTheCameraWhereRenderingThemWould) {
     // Frames 6 and 7 of that run are drawn at 180 and 210 ms, as frames 1 and 2 here.
     const Words skipped = RunRaw({"--detail", "textured.raw", "--skip", "5", "--start", "150",
                                   "--frames", "2", "--interval", "30"});
-    ASSERT_EQ(all.size(), 7u * kCapturePixels);
-    EXPECT_TRUE(std::equal(skipped.begin(), skipped.end(), all.begin() + 5 * kCapturePixels));
+    ASSERT_EQ(all.size(), 7u * kFramePixels);
+    EXPECT_TRUE(std::equal(skipped.begin(), skipped.end(), all.begin() + 5 * kFramePixels));
 }
 
 TEST_F(CaptureRunTest, SimpleMarchDrawsTheSameFrames) {
@@ -424,22 +423,22 @@ TEST_F(CaptureRunTest, Y4mHoldsEachFrameAsFullPlanesTopRowFirst) {
     const Words frames = FromLittleEndian(ReadBytes("out.raw"));
     const Bytes y4m = ReadBytes("out.y4m");
     const std::string header = "YUV4MPEG2 W256 H256 F1000:40 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
-    ASSERT_EQ(y4m.size(), header.size() + 2 * (6 + 3 * kCapturePixels));
+    ASSERT_EQ(y4m.size(), header.size() + 2 * (6 + 3 * kFramePixels));
     EXPECT_EQ(std::string(y4m.begin(), y4m.begin() + header.size()), header);
     for (int f = 0; f < 2; ++f) {
-        const auto* frame = y4m.data() + header.size() + f * (6 + 3 * kCapturePixels);
+        const auto* frame = y4m.data() + header.size() + f * (6 + 3 * kFramePixels);
         ASSERT_EQ(std::string(frame, frame + 6), "FRAME\n");
         const std::uint8_t* planes = frame + 6;
-        for (int i = 0; i < kCapturePixels; ++i) {
-            const int row = kCaptureHeight - 1 - i / kCaptureWidth;
+        for (int i = 0; i < kFramePixels; ++i) {
+            const int row = kFrameHeight - 1 - i / kFrameWidth;
             const std::uint32_t word =
-                frames[f * kCapturePixels + row * kCaptureWidth + i % kCaptureWidth];
+                frames[f * kFramePixels + row * kFrameWidth + i % kFrameWidth];
             const YCbCr c =
                 ToYCbCr(static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 8),
                         static_cast<std::uint8_t>(word));
             ASSERT_EQ(planes[i], c.y) << "pixel " << i;
-            ASSERT_EQ(planes[kCapturePixels + i], c.cb) << "pixel " << i;
-            ASSERT_EQ(planes[2 * kCapturePixels + i], c.cr) << "pixel " << i;
+            ASSERT_EQ(planes[kFramePixels + i], c.cb) << "pixel " << i;
+            ASSERT_EQ(planes[2 * kFramePixels + i], c.cr) << "pixel " << i;
         }
     }
     // With no interval, the stream still has a frame rate: one frame per millisecond.
@@ -466,13 +465,13 @@ TEST_F(CaptureRunTest, PngTopRowIsTheLastRowInMemory) {
         image.format = PNG_FORMAT_RGB;
         Bytes rgb(PNG_IMAGE_SIZE(image));
         ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
-        const std::uint32_t* words = frames.data() + f * kCapturePixels;
+        const std::uint32_t* words = frames.data() + f * kFramePixels;
         // The top and bottom rows differ (sky against ground), so a flipped image would show.
-        ASSERT_NE(words[0], words[(kCaptureHeight - 1) * kCaptureWidth]);
-        for (int y = 0; y < kCaptureHeight; ++y) {
-            for (int x = 0; x < kCaptureWidth; ++x) {
-                const std::uint32_t word = words[(kCaptureHeight - 1 - y) * kCaptureWidth + x];
-                const std::uint8_t* p = &rgb[3 * (y * kCaptureWidth + x)];
+        ASSERT_NE(words[0], words[(kFrameHeight - 1) * kFrameWidth]);
+        for (int y = 0; y < kFrameHeight; ++y) {
+            for (int x = 0; x < kFrameWidth; ++x) {
+                const std::uint32_t word = words[(kFrameHeight - 1 - y) * kFrameWidth + x];
+                const std::uint8_t* p = &rgb[3 * (y * kFrameWidth + x)];
                 ASSERT_EQ((p[0] << 16) | (p[1] << 8) | p[2], static_cast<int>(word & 0xFFFFFF))
                     << "frame " << f + 1 << " at (" << x << ", " << y << ")";
             }
@@ -504,10 +503,10 @@ TEST_F(CaptureRunTest, WebpAnimationHoldsEveryFrameExactly) {
         int timestamp = 0;
         ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &rgba, &timestamp));
         EXPECT_EQ(timestamp, 50 * (f + 1));  // the end of the frame
-        const std::uint32_t* words = frames.data() + f * kCapturePixels;
-        for (int i = 0; i < kCapturePixels; ++i) {
+        const std::uint32_t* words = frames.data() + f * kFramePixels;
+        for (int i = 0; i < kFramePixels; ++i) {
             const std::uint32_t word =
-                words[(kCaptureHeight - 1 - i / kCaptureWidth) * kCaptureWidth + i % kCaptureWidth];
+                words[(kFrameHeight - 1 - i / kFrameWidth) * kFrameWidth + i % kFrameWidth];
             const std::uint8_t* p = rgba + 4 * i;
             ASSERT_EQ((p[0] << 16) | (p[1] << 8) | p[2], static_cast<int>(word & 0xFFFFFF))
                 << "frame " << f + 1 << " pixel " << i;

@@ -183,8 +183,8 @@ TEST(SkipCameraTest, AnyCountBeyondTheStandstillGivesTheStandstill) {
 }
 
 TEST(FramePixelsTest, LittleEndianWordsAndTopRowFirstRgb) {
-    std::vector<std::uint32_t> framebuffer(kCapturePixels);
-    for (int i = 0; i < kCapturePixels; ++i) {
+    std::vector<std::uint32_t> framebuffer(kFramePixels);
+    for (int i = 0; i < kFramePixels; ++i) {
         framebuffer[i] = 0x77000000u + static_cast<std::uint32_t>(i) * 0x010203u;
     }
     std::vector<std::uint8_t> bytes(kRawFrameBytes);
@@ -197,11 +197,11 @@ TEST(FramePixelsTest, LittleEndianWordsAndTopRowFirstRgb) {
     std::vector<std::uint8_t> rgb(kRgbFrameBytes);
     ToRgbTopRowFirst(framebuffer.data(), rgb.data());
     // The first RGB pixel is the top-left one, word W * (H - 1); the last is word W - 1.
-    const std::uint32_t topLeft = framebuffer[kCaptureWidth * (kCaptureHeight - 1)];
+    const std::uint32_t topLeft = framebuffer[kFrameWidth * (kFrameHeight - 1)];
     EXPECT_EQ(rgb[0], (topLeft >> 16) & 0xFF);
     EXPECT_EQ(rgb[1], (topLeft >> 8) & 0xFF);
     EXPECT_EQ(rgb[2], topLeft & 0xFF);
-    const std::uint32_t bottomRight = framebuffer[kCaptureWidth - 1];
+    const std::uint32_t bottomRight = framebuffer[kFrameWidth - 1];
     EXPECT_EQ(rgb[kRgbFrameBytes - 3], (bottomRight >> 16) & 0xFF);
     EXPECT_EQ(rgb[kRgbFrameBytes - 1], bottomRight & 0xFF);
 }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/frame.h"
 #include "render/march.h"
 #include "render/march_fast.h"
 #include "render/march_select.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int kWidth = 256;
-constexpr int kHeight = 256;
-constexpr int kWords = kWidth * kHeight;
 constexpr std::size_t kHeaderBytes = 17;
 constexpr std::uint8_t kFirstArbitraryKind = 240;
 constexpr std::uint32_t kRowLimitBits = 0x4B800000u;  // 2^24
@@ -37,9 +35,9 @@ constexpr std::uint32_t kBobLimitBits = 0x49000000u;  // 2^19
 
 DetailImage detail;
 HeightMap heightMap;
-ViewRay rays[kWords];
-std::uint32_t frame[kWords];
-std::uint32_t reference[kWords];
+ViewRay rays[kFramePixels];
+std::uint32_t frame[kFramePixels];
+std::uint32_t reference[kFramePixels];
 
 // Field `index` (0..3) of the header, zero where the input is shorter.
 std::uint32_t Field(const std::uint8_t* data, std::size_t size, int index) {
@@ -71,7 +69,7 @@ float InRange(std::uint32_t bits, std::uint32_t limitBits, double divisor) {
 }
 
 void CheckWords(const std::uint32_t* words, const bool (&held)[256]) {
-    for (int i = 0; i < kWords; ++i) {
+    for (int i = 0; i < kFramePixels; ++i) {
         const std::uint32_t w = words[i];
         const std::uint32_t g = w & 0xFFu;
         if (w != kSkyWord && (w != kGroundBase + g * kGreyStep || !held[g])) {
@@ -81,7 +79,7 @@ void CheckWords(const std::uint32_t* words, const bool (&held)[256]) {
 }
 
 void CheckSame(const std::uint32_t* words, const std::uint32_t* expected) {
-    for (int i = 0; i < kWords; ++i) {
+    for (int i = 0; i < kFramePixels; ++i) {
         if (words[i] != expected[i]) {
             Fail("the program's march differs from the reference march", i, words[i], expected[i]);
         }
@@ -123,13 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.camera.columnPos = std::bit_cast<float>(extraBits);
     }
 
-    RenderFrame(state, elapsedMs, frame, kWidth, kHeight);
+    RenderFrame(state, elapsedMs, frame, kFrameWidth, kFrameHeight);
     CheckWords(frame, held);
-    MarchRaysSimple(rays, kWords, heightMap.cells, OriginOf(state.camera), reference);
+    MarchRaysSimple(rays, kFramePixels, heightMap.cells, OriginOf(state.camera), reference);
     if (reachable) {
         CheckSame(frame, reference);
         // The four-lane march as well, which SelectMarch leaves aside where AVX2 runs.
-        MarchRaysFastSse2(rays, kWords, heightMap.cells, OriginOf(state.camera), frame);
+        MarchRaysFastSse2(rays, kFramePixels, heightMap.cells, OriginOf(state.camera), frame);
         CheckSame(frame, reference);
         return 0;
     }
@@ -138,9 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The march itself from an arbitrary height as well, through both marches.
     MarchOrigin origin = OriginOf(state.camera);
     origin.t = std::bit_cast<float>(extraBits ^ rowBits);
-    state.march(rays, kWords, heightMap.cells, origin, frame);
+    state.march(rays, kFramePixels, heightMap.cells, origin, frame);
     CheckWords(frame, held);
-    MarchRaysSimple(rays, kWords, heightMap.cells, origin, reference);
+    MarchRaysSimple(rays, kFramePixels, heightMap.cells, origin, reference);
     CheckWords(reference, held);
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "render/camera.h"
 #include "render/fpu.h"
+#include "render/frame.h"
 #include "render/march.h"
 #include "render/march_fast.h"
 #include "render/march_select.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int kSide = 256;
-constexpr int kRays = kSide * kSide;
 constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
 constexpr int kGuardWords = 9;
 const float kSwingLow = std::bit_cast<float>(0x3EC90FDBu);   // pi/8
@@ -119,14 +118,14 @@ void RandomDetail(Random& random, DetailImage& detail) {
     for (auto& cell : lattice) {
         cell = static_cast<std::uint8_t>(random.Next());
     }
-    for (int r = 0; r < kSide; ++r) {
-        for (int c = 0; c < kSide; ++c) {
+    for (int r = 0; r < kMapSide; ++r) {
+        for (int c = 0; c < kMapSide; ++c) {
             int sum = 0;
             for (int octave = 3; octave <= 6; ++octave) {
                 sum += lattice[((r >> octave) << 8 | (c >> octave)) & 0xFFFF];
             }
             const int value = kind == 1 ? sum / 4 : 1 + (sum / 4) % (kind == 2 ? 16 : 64);
-            detail.cells[r * kSide + c] = static_cast<std::uint8_t>(value);
+            detail.cells[r * kMapSide + c] = static_cast<std::uint8_t>(value);
         }
     }
 }
@@ -163,10 +162,10 @@ CameraState RandomCamera(Random& random) {
 }
 
 void RandomRays(Random& random, std::vector<ViewRay>& table) {
-    table.resize(kRays);
+    table.resize(kFramePixels);
     BuildViewRays(table.data(), random.Between(kSwingLow, kSwingHigh),
                   random.Between(kSwingLow, kSwingHigh), random.Between(kSwingLow, kSwingHigh),
-                  kSide, kSide);
+                  kFrameWidth, kFrameHeight);
 }
 
 class FastMarch : public ::testing::Test {
@@ -198,10 +197,10 @@ TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
         subset.resize(count);
         if (frame % 2 == 0) {
             for (auto& ray : subset) {
-                ray = table[random.Below(kRays)];
+                ray = table[random.Below(kFramePixels)];
             }
         } else {
-            const std::uint32_t start = random.Below(kRays - count);
+            const std::uint32_t start = random.Below(kFramePixels - count);
             subset.assign(table.begin() + start, table.begin() + start + count);
         }
         const Mismatch m = Compare(subset.data(), count, map.cells, origin, &redos);
@@ -236,8 +235,8 @@ TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
     };
     Random random{2};
     static HeightMap map;
-    static std::uint32_t expected[kRays], actual[kRays];
-    std::vector<ViewRay> tableA(kRays), tableB(kRays);
+    static std::uint32_t expected[kFramePixels], actual[kFramePixels];
+    std::vector<ViewRay> tableA(kFramePixels), tableB(kFramePixels);
     for (const Case& c : cases) {
         if (c.fill < 0) {
             static DetailImage detail;
@@ -254,9 +253,10 @@ TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
                 {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableB.data(), &map, variant.march};
             int mismatches = 0;
             for (int frame = 0; frame < 2; ++frame) {
-                RenderFrame(reference, c.elapsedMs + 20 * frame, expected, kSide, kSide);
-                RenderFrame(fast, c.elapsedMs + 20 * frame, actual, kSide, kSide);
-                for (int i = 0; i < kRays; ++i) {
+                RenderFrame(reference, c.elapsedMs + 20 * frame, expected, kFrameWidth,
+                            kFrameHeight);
+                RenderFrame(fast, c.elapsedMs + 20 * frame, actual, kFrameWidth, kFrameHeight);
+                for (int i = 0; i < kFramePixels; ++i) {
                     mismatches += expected[i] != actual[i];
                 }
                 if (c.fill >= 0) {
@@ -282,8 +282,8 @@ TEST_F(FastMarch, MatchesTheReferenceWhereTiesAreEverywhere) {
     // fractions of a cell and land exactly on half-integers, where only ties to even decide.
     Random random{3};
     static HeightMap map;
-    std::vector<ViewRay> table(kRays);
-    BuildViewRays(table.data(), 0.0f, 0.0f, 0.0f, kSide, kSide);
+    std::vector<ViewRay> table(kFramePixels);
+    BuildViewRays(table.data(), 0.0f, 0.0f, 0.0f, kFrameWidth, kFrameHeight);
     long long redos = 0;
     for (int pose = 0; pose < 24; ++pose) {
         RandomMap(random, map);
@@ -292,7 +292,7 @@ TEST_F(FastMarch, MatchesTheReferenceWhereTiesAreEverywhere) {
         camera.columnPos = static_cast<float>(random.Below(512)) - 256.0f + halfStep;
         camera.rowPos = -static_cast<float>(random.Below(1 << 20)) - halfStep;
         camera.height = static_cast<float>(384 + 8 * random.Below(513));
-        EXPECT_SAME_WORDS(table.data(), kRays, map.cells, OriginOf(camera), &redos);
+        EXPECT_SAME_WORDS(table.data(), kFramePixels, map.cells, OriginOf(camera), &redos);
     }
     EXPECT_GT(redos, 0);
 }
@@ -360,7 +360,7 @@ TEST_F(FastMarch, LargestFixedPointDriftNearAHalfInteger) {
             // Each sample moves one cell along the other axis; the cells past the half-integer
             // name that cell, every other cell is 0.
             std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
-            for (int across = 0; across < kSide; ++across) {
+            for (int across = 0; across < kMapSide; ++across) {
                 for (int past = 1; past <= 20; ++past) {
                     const int along = (static_cast<int>(h) + past) & 0xFF;
                     const int index = axis == 0 ? across << 8 | along : along << 8 | across;
@@ -387,8 +387,8 @@ TEST_F(FastMarch, InputsAtAndBeyondTheFixedPointRange) {
     Random random{5};
     static HeightMap map;
     RandomMap(random, map);
-    std::vector<ViewRay> table(kRays);
-    BuildViewRays(table.data(), 0.5f, 0.6f, 0.7f, kSide, kSide);
+    std::vector<ViewRay> table(kFramePixels);
+    BuildViewRays(table.data(), 0.5f, 0.6f, 0.7f, kFrameWidth, kFrameHeight);
     std::vector<ViewRay> rays(table.begin() + 40000, table.begin() + 41000);
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -451,8 +451,9 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         RandomMap(random, maps[i]);
         RandomRays(random, tables[i]);
         origins[i] = OriginOf(RandomCamera(random));
-        expected[i].resize(kRays);
-        MarchRaysSimple(tables[i].data(), kRays, maps[i].cells, origins[i], expected[i].data());
+        expected[i].resize(kFramePixels);
+        MarchRaysSimple(tables[i].data(), kFramePixels, maps[i].cells, origins[i],
+                        expected[i].data());
     }
     for (const Variant& variant : FastVariants()) {
         int mismatches[kThreads] = {};
@@ -460,9 +461,10 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         for (int i = 0; i < kThreads; ++i) {
             threads.emplace_back([&, i] {
                 SetExtendedPrecision();
-                std::vector<std::uint32_t> words(kRays);
+                std::vector<std::uint32_t> words(kFramePixels);
                 for (int round = 0; round < 6; ++round) {
-                    variant.march(tables[i].data(), kRays, maps[i].cells, origins[i], words.data());
+                    variant.march(tables[i].data(), kFramePixels, maps[i].cells, origins[i],
+                                  words.data());
                     mismatches[i] += words != expected[i];
                 }
             });

@@ -9,8 +9,6 @@
 
 #include "terrain/map.h"
 
-inline constexpr int kFrameWords = 256 * 256;
-
 // Makes a fresh empty directory the working directory for the object's lifetime.
 class ScratchDir {
 public:

@@ -15,6 +15,7 @@
 #include "app/flyover.h"
 #include "display/headless.h"
 #include "render/camera.h"
+#include "render/frame.h"
 #include "render/march.h"
 #include "render/march_select.h"
 #include "render/render_frame.h"
@@ -68,16 +69,16 @@ TEST_P(ScriptedRun, FramesMatchAFreshReplayWithTheSimpleMarch) {
     // The replay: the same flight drawn frame by frame, every ray through the reference march.
     HeightMap map;
     SynthesizeHeightMap(map, detail);
-    std::vector<ViewRay> rays(kFrameWords);
+    std::vector<ViewRay> rays(kFramePixels);
     RenderState replay;
     replay.viewRays = rays.data();
     replay.heightMap = &map;
     replay.march = MarchRaysSimple;
-    std::vector<std::uint32_t> expected(kFrameWords);
+    std::vector<std::uint32_t> expected(kFramePixels);
     for (int k = 1; k < kFrames; ++k) {
-        RenderFrame(replay, elapsed[k - 1], expected.data(), 256, 256);
+        RenderFrame(replay, elapsed[k - 1], expected.data(), kFrameWidth, kFrameHeight);
         ASSERT_TRUE(shown[k] == expected) << "frame " << k << ", elapsedMs " << elapsed[k - 1];
-        ASSERT_TRUE(OnlySkyAndMapGreys(shown[k].data(), kFrameWords, map)) << "frame " << k;
+        ASSERT_TRUE(OnlySkyAndMapGreys(shown[k].data(), kFramePixels, map)) << "frame " << k;
         ASSERT_NE(shown[k], shown[k - 1]) << "frame " << k;
     }
 }
@@ -165,8 +166,8 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
     SynthesizeHeightMap(map, TexturedDetail());
     const std::int32_t times[] = {21, 1000000, 16777217, 0x7FFFFFFF};
     const std::int32_t mirrored[] = {-21, -1000000, -16777217, INT32_MIN};
-    std::vector<ViewRay> rays(kFrameWords);
-    std::vector<std::uint32_t> simple(kFrameWords);
+    std::vector<ViewRay> rays(kFramePixels);
+    std::vector<std::uint32_t> simple(kFramePixels);
     for (const CameraState* at : {&Far().rowAtRest, &Far().standstill}) {
         auto draw = [&](std::int32_t ms) {
             RenderState state;
@@ -174,14 +175,14 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
             state.viewRays = rays.data();
             state.heightMap = &map;
             state.march = SelectMarch();
-            std::vector<std::uint32_t> frame(kFrameWords);
-            RenderFrame(state, ms, frame.data(), 256, 256);
+            std::vector<std::uint32_t> frame(kFramePixels);
+            RenderFrame(state, ms, frame.data(), kFrameWidth, kFrameHeight);
             EXPECT_EQ(state.camera.rowPos, -16777216.0f);
-            MarchRaysSimple(rays.data(), kFrameWords, map.cells, OriginOf(state.camera),
+            MarchRaysSimple(rays.data(), kFramePixels, map.cells, OriginOf(state.camera),
                             simple.data());
             EXPECT_TRUE(frame == simple) << "elapsedMs " << ms;
-            EXPECT_TRUE(OnlySkyAndMapGreys(frame.data(), kFrameWords, map)) << "elapsedMs " << ms;
-            EXPECT_NE(std::count(frame.begin(), frame.end(), kSkyWord), kFrameWords);
+            EXPECT_TRUE(OnlySkyAndMapGreys(frame.data(), kFramePixels, map)) << "elapsedMs " << ms;
+            EXPECT_NE(std::count(frame.begin(), frame.end(), kSkyWord), kFramePixels);
             return frame;
         };
         std::vector<std::vector<std::uint32_t>> frames;
@@ -216,7 +217,7 @@ TEST(FarFlight, CaptureSkipReachesTheSameFarStates) {
         {Far().lastChangingStep + 1, Far().standstill},
         {1000000000000u, Far().standstill},
     };
-    std::vector<ViewRay> rays(kFrameWords);
+    std::vector<ViewRay> rays(kFramePixels);
     for (const Case& c : cases) {
         const std::string command = std::string(FLYOVER_CAPTURE_PATH) +
                                     " --detail pic.raw --jobs 1 --frames 2 --start 2147483000" +
@@ -224,7 +225,7 @@ TEST(FarFlight, CaptureSkipReachesTheSameFarStates) {
                                     std::to_string(c.skip);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in("out.raw", std::ios::binary);
-        std::vector<std::uint32_t> captured(2 * kFrameWords);
+        std::vector<std::uint32_t> captured(2 * kFramePixels);
         in.read(reinterpret_cast<char*>(captured.data()),
                 static_cast<std::streamsize>(captured.size() * sizeof(std::uint32_t)));
         ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(captured.size() * 4)) << c.skip;
@@ -234,13 +235,13 @@ TEST(FarFlight, CaptureSkipReachesTheSameFarStates) {
         state.viewRays = rays.data();
         state.heightMap = &map;
         state.march = MarchRaysSimple;
-        std::vector<std::uint32_t> expected(kFrameWords);
+        std::vector<std::uint32_t> expected(kFramePixels);
         for (int frame = 0; frame < 2; ++frame) {
             // Frame 1 is drawn for 2147483500 ms, frame 2 for 500 ms later, past 2^31.
             const auto ms = static_cast<std::int32_t>(2147483000u + 500u * (frame + 1u));
-            RenderFrame(state, ms, expected.data(), 256, 256);
+            RenderFrame(state, ms, expected.data(), kFrameWidth, kFrameHeight);
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
-                                   captured.begin() + frame * kFrameWords))
+                                   captured.begin() + frame * kFramePixels))
                 << "--skip " << c.skip << ", frame " << frame + 1;
         }
         EXPECT_EQ(state.camera.rowPos, -16777216.0f);

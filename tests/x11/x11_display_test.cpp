@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "display/display.h"
+#include "render/frame.h"
 
 namespace {
-
-constexpr int kSize = 256;
 
 // The test's own connection, acting as the user and as another client on the same server.
 Display* user = nullptr;
@@ -51,12 +50,13 @@ bool EscapeSeenWithin100Ms() {
 
 // The screen's top-left 256 x 256 pixels as 0xRRGGBB, row by row from the top.
 std::vector<std::uint32_t> GrabCorner() {
-    XImage* image =
-        XGetImage(user, DefaultRootWindow(user), 0, 0, kSize, kSize, AllPlanes, ZPixmap);
-    std::vector<std::uint32_t> pixels(kSize * kSize);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            pixels[y * kSize + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XImage* image = XGetImage(user, DefaultRootWindow(user), 0, 0, kFrameWidth, kFrameHeight,
+                              AllPlanes, ZPixmap);
+    std::vector<std::uint32_t> pixels(kFramePixels);
+    for (int y = 0; y < kFrameHeight; ++y) {
+        for (int x = 0; x < kFrameWidth; ++x) {
+            pixels[y * kFrameWidth + x] =
+                static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
         }
     }
     XDestroyImage(image);
@@ -87,7 +87,7 @@ protected:
         user = XOpenDisplay(nullptr);
         ASSERT_NE(user, nullptr);
         SetKey(XK_Escape, true);
-        ASSERT_TRUE(OpenDisplay(0, 0, kSize, kSize));
+        ASSERT_TRUE(OpenDisplay(0, 0, kFrameWidth, kFrameHeight));
         escapeAtFirstPoll = EscapeDown();
         SetKey(XK_Escape, false);
         ASSERT_FALSE(EscapeSettlesTo(false));
@@ -131,20 +131,23 @@ TEST_F(X11Display, EscapePressedAndReleasedBetweenPollsIsNotSeen) {
 TEST_F(X11Display, EveryWordLandsAtItsPointTopRowFirstWithTheTopByteIgnored) {
     // Red is the row counted from the bottom, green the column, blue their mix; the top byte is
     // noise that must not show.
-    std::vector<std::uint32_t> framebuffer(kSize * kSize);
-    std::vector<std::uint32_t> expected(kSize * kSize);
-    for (std::uint32_t row = 0; row < kSize; ++row) {
-        for (std::uint32_t column = 0; column < kSize; ++column) {
+    std::vector<std::uint32_t> framebuffer(kFramePixels);
+    std::vector<std::uint32_t> expected(kFramePixels);
+    for (std::uint32_t row = 0; row < kFrameHeight; ++row) {
+        for (std::uint32_t column = 0; column < kFrameWidth; ++column) {
             const std::uint32_t colour = row << 16 | column << 8 | (((row * 3) ^ column) & 0xFF);
-            framebuffer[row * kSize + column] = ((row * 131 + column * 7) & 0xFF) << 24 | colour;
-            expected[(kSize - 1 - row) * kSize + column] = colour;
+            framebuffer[row * kFrameWidth + column] =
+                ((row * 131 + column * 7) & 0xFF) << 24 | colour;
+            expected[(kFrameHeight - 1 - row) * kFrameWidth + column] = colour;
         }
     }
     PresentFrame(framebuffer.data());
     std::vector<std::uint32_t> shown = WaitForCorner(expected);
     ASSERT_EQ(shown.size(), expected.size());
-    EXPECT_EQ(shown[0], framebuffer[kSize * (kSize - 1)] & 0xFFFFFF) << "top-left pixel";
-    EXPECT_EQ(shown[(kSize - 1) * kSize], framebuffer[0] & 0xFFFFFF) << "bottom-left pixel";
+    EXPECT_EQ(shown[0], framebuffer[kFrameWidth * (kFrameHeight - 1)] & 0xFFFFFF)
+        << "top-left pixel";
+    EXPECT_EQ(shown[(kFrameHeight - 1) * kFrameWidth], framebuffer[0] & 0xFFFFFF)
+        << "bottom-left pixel";
     EXPECT_TRUE(shown == expected);
 
     // The next presentation replaces the whole image, and the words have been taken over when

@@ -5,11 +5,12 @@
 
 #include "tools/common/options.h"
 
+#include "tools/capture/render_pool.h"
+
 namespace {
 
 constexpr std::int64_t kMaxFrames = 2147483647;
 constexpr std::int64_t kMaxInterval = 2147483647;
-constexpr std::int64_t kMaxJobs = 256;
 
 const char kUsage[] =
     "Usage: flyover-capture [OPTION]...\n"

@@ -1,8 +1,8 @@
 #include "tools/capture/capture_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -43,12 +43,13 @@ struct Outputs {
 };
 
 bool ReadDetail(const std::string& path, DetailImage& image, std::string& error) {
-    std::ifstream stream;
-    if (path.empty()) {
-        ReadDetailFile(stream, kDetailFileName, image);  // optional: zeros without it
-        return true;
+    std::FILE* stream = nullptr;
+    const bool opened =
+        ReadDetailFile(stream, path.empty() ? kDetailFileName : path.c_str(), image);
+    if (opened) {
+        std::fclose(stream);
     }
-    if (ReadDetailFile(stream, path, image)) {
+    if (opened || path.empty()) {  // without --detail the file is optional: zeros without it
         return true;
     }
     std::error_code code;

@@ -1,7 +1,7 @@
 #include "tools/capture/frame_pixels.h"
 
 void ToLittleEndian(const std::uint32_t* framebuffer, std::uint8_t* bytes) {
-    for (int i = 0; i < kCapturePixels; ++i, bytes += 4) {
+    for (int i = 0; i < kFramePixels; ++i, bytes += 4) {
         const std::uint32_t word = framebuffer[i];
         bytes[0] = static_cast<std::uint8_t>(word);
         bytes[1] = static_cast<std::uint8_t>(word >> 8);
@@ -11,9 +11,9 @@ void ToLittleEndian(const std::uint32_t* framebuffer, std::uint8_t* bytes) {
 }
 
 void ToRgbTopRowFirst(const std::uint32_t* framebuffer, std::uint8_t* rgb) {
-    for (int row = 0; row < kCaptureHeight; ++row) {
+    for (int row = 0; row < kFrameHeight; ++row) {
         const std::uint32_t* word = RowFromTop(framebuffer, row);
-        for (int column = 0; column < kCaptureWidth; ++column, rgb += 3) {
+        for (int column = 0; column < kFrameWidth; ++column, rgb += 3) {
             rgb[0] = static_cast<std::uint8_t>(word[column] >> 16);
             rgb[1] = static_cast<std::uint8_t>(word[column] >> 8);
             rgb[2] = static_cast<std::uint8_t>(word[column]);

@@ -20,8 +20,8 @@ bool WritePng(const std::string& path, const std::uint8_t* rgb) {
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = kCaptureWidth;
-    image.height = kCaptureHeight;
+    image.width = kFrameWidth;
+    image.height = kFrameHeight;
     image.format = PNG_FORMAT_RGB;
     image.flags = PNG_IMAGE_FLAG_FAST;
     const bool written = png_image_write_to_stdio(&image, stream, 0, rgb, 0, nullptr) != 0;

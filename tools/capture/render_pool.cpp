@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxJobs = 256;
-
 RenderState StateFor(const FrameSequence& run, ViewRay* viewRays) {
     RenderState state;
     state.viewRays = viewRays;
@@ -26,13 +24,13 @@ RenderState StateFor(const FrameSequence& run, ViewRay* viewRays) {
 }
 
 bool RenderInOrder(const FrameSequence& run, FrameSink sink, void* context) {
-    std::vector<ViewRay> viewRays(kCapturePixels);
-    std::vector<std::uint32_t> framebuffer(kCapturePixels);
+    std::vector<ViewRay> viewRays(kFramePixels);
+    std::vector<std::uint32_t> framebuffer(kFramePixels);
     RenderState state = StateFor(run, viewRays.data());
     state.camera = run.camera;
     for (std::uint32_t frame = 1; frame <= run.frames; ++frame) {
         RenderFrame(state, FrameElapsedMs(run.startMs, run.intervalMs, frame), framebuffer.data(),
-                    kCaptureWidth, kCaptureHeight);
+                    kFrameWidth, kFrameHeight);
         if (!sink(context, frame, framebuffer.data())) {
             return false;
         }
@@ -59,7 +57,7 @@ struct Pool {
 
 void Work(Pool& pool) {
     const FrameSequence& run = *pool.run;
-    std::vector<ViewRay> viewRays(kCapturePixels);
+    std::vector<ViewRay> viewRays(kFramePixels);
     RenderState state = StateFor(run, viewRays.data());
     const std::uint64_t slotCount = pool.slots.size();
 
@@ -77,7 +75,7 @@ void Work(Pool& pool) {
         lock.unlock();
         RenderFrame(state,
                     FrameElapsedMs(run.startMs, run.intervalMs, static_cast<std::uint32_t>(frame)),
-                    pool.slots[slot].data(), kCaptureWidth, kCaptureHeight);
+                    pool.slots[slot].data(), kFrameWidth, kFrameHeight);
         lock.lock();
         pool.ready[slot] = 1;
         pool.frameReady.notify_all();
@@ -90,7 +88,7 @@ bool RenderInParallel(const FrameSequence& run, std::uint32_t workers, FrameSink
     pool.run = &run;
     pool.nextCamera = run.camera;
     // Two slots per worker keep every worker busy while the sink takes the oldest frame.
-    pool.slots.assign(2 * workers, std::vector<std::uint32_t>(kCapturePixels));
+    pool.slots.assign(2 * workers, std::vector<std::uint32_t>(kFramePixels));
     pool.ready.assign(pool.slots.size(), 0);
 
     std::vector<std::thread> threads;

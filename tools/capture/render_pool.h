@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "render/camera.h"
+#include "render/frame.h"
 #include "render/march.h"
 #include "terrain/map.h"
 
-inline constexpr std::int32_t kCaptureWidth = 256;
-inline constexpr std::int32_t kCaptureHeight = 256;
-inline constexpr std::int32_t kCapturePixels = kCaptureWidth * kCaptureHeight;
+// The most frames rendered in parallel.
+inline constexpr std::uint32_t kMaxJobs = 256;
 
 // The frames a capture renders: the terrain, the march, where the camera starts and the schedule.
 struct FrameSequence {
@@ -21,7 +21,7 @@ struct FrameSequence {
     std::uint32_t frames;  // 1 or more
 };
 
-// Receives frame `frame`'s framebuffer (kCapturePixels words, bottom row first); false stops the
+// Receives frame `frame`'s framebuffer (kFramePixels words, bottom row first); false stops the
 // capture.
 using FrameSink = bool (*)(void* context, std::uint32_t frame, const std::uint32_t* framebuffer);
 

@@ -37,7 +37,7 @@ bool BeginWebpAnimation(const std::string& path, std::uint32_t frames, std::uint
     WebPAnimEncoderOptions options;
     WebPAnimEncoderOptionsInit(&options);
     options.allow_mixed = 0;
-    webp.encoder = WebPAnimEncoderNew(kCaptureWidth, kCaptureHeight, &options);
+    webp.encoder = WebPAnimEncoderNew(kFrameWidth, kFrameHeight, &options);
     if (webp.encoder == nullptr) {
         error = "--webp " + path + ": cannot start the encoder";
         DiscardWebpAnimation(webp);
@@ -57,10 +57,10 @@ bool WriteWebpFrame(WebpAnimation& webp, const std::uint32_t* framebuffer, std::
     config.quality = 0.0f;
     WebPPicture picture;
     WebPPictureInit(&picture);
-    picture.width = kCaptureWidth;
-    picture.height = kCaptureHeight;
+    picture.width = kFrameWidth;
+    picture.height = kFrameHeight;
     picture.use_argb = 1;
-    const bool added = WebPPictureImportRGB(&picture, webp.rgb.data(), 3 * kCaptureWidth) &&
+    const bool added = WebPPictureImportRGB(&picture, webp.rgb.data(), 3 * kFrameWidth) &&
                        WebPAnimEncoderAdd(webp.encoder, &picture, webp.timestampMs, &config);
     WebPPictureFree(&picture);
     if (!added) {

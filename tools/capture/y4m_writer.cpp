@@ -20,25 +20,25 @@ YCbCr ToYCbCr(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 
 bool BeginY4mStream(const std::string& path, std::FILE* standardOutput, std::uint32_t frameMs,
                     Y4mStream& y4m, std::string& error) {
-    y4m.planes.resize(3 * kCapturePixels);
+    y4m.planes.resize(3 * kFramePixels);
     if (!OpenOutputFile("--y4m", path, standardOutput, y4m.file, error)) {
         return false;
     }
     char header[96];
     const int length = std::snprintf(
         header, sizeof header, "YUV4MPEG2 W%d H%d F1000:%u Ip A1:1 C444 XCOLORRANGE=LIMITED\n",
-        static_cast<int>(kCaptureWidth), static_cast<int>(kCaptureHeight),
+        static_cast<int>(kFrameWidth), static_cast<int>(kFrameHeight),
         static_cast<unsigned>(frameMs));
     return WriteOutputFile(y4m.file, header, static_cast<std::size_t>(length), error);
 }
 
 bool WriteY4mFrame(Y4mStream& y4m, const std::uint32_t* framebuffer, std::string& error) {
     std::uint8_t* y = y4m.planes.data();
-    std::uint8_t* cb = y + kCapturePixels;
-    std::uint8_t* cr = cb + kCapturePixels;
-    for (int row = 0; row < kCaptureHeight; ++row) {
+    std::uint8_t* cb = y + kFramePixels;
+    std::uint8_t* cr = cb + kFramePixels;
+    for (int row = 0; row < kFrameHeight; ++row) {
         const std::uint32_t* word = RowFromTop(framebuffer, row);
-        for (int column = 0; column < kCaptureWidth; ++column) {
+        for (int column = 0; column < kFrameWidth; ++column) {
             const YCbCr pixel = ToYCbCr(static_cast<std::uint8_t>(word[column] >> 16),
                                         static_cast<std::uint8_t>(word[column] >> 8),
                                         static_cast<std::uint8_t>(word[column]));

@@ -5,23 +5,17 @@
 
 #include "terrain/height_map.h"
 
-namespace {
-
-constexpr int kDetailOffset = 128;  // a heightmap cell takes the detail byte this far on
-constexpr int kLevelStep = 32;      // the walk deposits multiples of this
-
-}  // namespace
-
 int ReachableHeight(int walkLevel, int target) {
-    const int walkBits = walkLevel / kLevelStep;
+    const int walkBits = walkLevel / kWalkDeposit;
     int best = 0;
     int bestDistance = 256;
-    // Each set of top bits that includes the walk's gives one band of 32 reachable heights.
-    for (int bits = 0; bits < 256 / kLevelStep; ++bits) {
+    // Each set of top bits that includes the walk's gives one band of reachable heights.
+    for (int bits = 0; bits < 256 / kWalkDeposit; ++bits) {
         if ((bits & walkBits) != walkBits) {
             continue;
         }
-        const int height = std::clamp(target, bits * kLevelStep, bits * kLevelStep + 31);
+        const int low = bits * kWalkDeposit;
+        const int height = std::clamp(target, low, low + kWalkDeposit - 1);
         if (std::abs(height - target) < bestDistance) {
             bestDistance = std::abs(height - target);
             best = height;
