@@ -14,7 +14,7 @@
 
 #include "terrain/detail_image.h"
 #include "terrain/height_map.h"
-#include "tests/working_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -202,9 +202,9 @@ TEST_F(DetailFile, FifoIsNotOpened) {
 }
 
 TEST_F(DetailFile, DanglingLinkIsNotCreatedThrough) {
-    fs::create_symlink(dir_ / "elsewhere.raw", kDetailFileName);
+    fs::create_symlink(dir() / "elsewhere.raw", kDetailFileName);
     const DetailImage image = Load();
-    EXPECT_FALSE(fs::exists(dir_ / "elsewhere.raw"));
+    EXPECT_FALSE(fs::exists(dir() / "elsewhere.raw"));
     EXPECT_TRUE(fs::is_symlink(kDetailFileName));
     EXPECT_EQ(image.cells[0], 0);
 }
