@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,9 +156,11 @@ TEST_F(DetailFile, ReadsAtMostTheFirst65536BytesAndNeverChangesTheFile) {
         for (std::size_t i = 0; i < size; ++i) {
             bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
         }
-        // Text-file control bytes are ordinary data.
-        const std::uint8_t specials[] = {10, 13, 26, 255, 0};
-        for (std::size_t i = 0; i < size && i < 5; ++i) {
+        // Text-file control bytes are ordinary data: the end-of-file character before and after
+        // a CR LF pair, a lone CR and a second pair (a text-mode read stops at the first or
+        // collapses the pairs).
+        const std::uint8_t specials[] = {26, 13, 10, 13, 65, 13, 10, 26, 10, 255, 0};
+        for (std::size_t i = 0; i < size && i < std::size(specials); ++i) {
             bytes[i] = specials[i];
         }
         Write(bytes);
