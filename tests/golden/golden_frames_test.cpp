@@ -37,8 +37,8 @@ Bytes RandomBytes(std::size_t count) {
 }
 
 // Random bytes with text-file control bytes throughout: CR LF pairs, lone CRs and end-of-file
-// characters (0x1A) before, between and after them. A reader that translates line ends or stops
-// at 0x1A gets a different image.
+// characters (0x1A) between and after them. A reader that translates line ends gets a different
+// image; one that stops at 0x1A as well leaves raw bytes past it, so the file begins with a pair.
 Bytes LineEndBytes() {
     Bytes bytes = RandomBytes(kMapCells);
     for (std::size_t k = 0; k + 2 < bytes.size(); k += 97) {
@@ -57,7 +57,6 @@ Bytes LineEndBytes() {
             bytes[k + 2] = '\n';
         }
     }
-    bytes[0] = 0x1A;
     return bytes;
 }
 

@@ -156,10 +156,11 @@ TEST_F(DetailFile, ReadsAtMostTheFirst65536BytesAndNeverChangesTheFile) {
         for (std::size_t i = 0; i < size; ++i) {
             bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
         }
-        // Text-file control bytes are ordinary data: the end-of-file character before and after
-        // a CR LF pair, a lone CR and a second pair (a text-mode read stops at the first or
-        // collapses the pairs).
-        const std::uint8_t specials[] = {26, 13, 10, 13, 65, 13, 10, 26, 10, 255, 0};
+        // Text-file control bytes are ordinary data: CR LF pairs, a lone CR and end-of-file
+        // characters between and after them. A text-mode read collapses the first pair and stops
+        // at the first 0x1A; the buffer keeps raw bytes past that point, so only a pair before
+        // the first 0x1A shows the fault.
+        const std::uint8_t specials[] = {13, 10, 13, 65, 26, 13, 10, 26, 10, 255, 0};
         for (std::size_t i = 0; i < size && i < std::size(specials); ++i) {
             bytes[i] = specials[i];
         }
