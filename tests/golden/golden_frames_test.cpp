@@ -132,11 +132,13 @@ const GoldenCase kCases[] = {
      Detail::kShipped,
      {"--start", "2147483600", "--frames", "3"},
      "88e883ab6959233cf9203d0a216ecd04dd8de91bbae1125bb55bcc6ddbf3b03e"},
-    // The row position stops moving after 17,057,332 steps, the bob after 22,918,665.
+    // The row position stops moving after 17,057,332 steps, the bob after 22,918,665. At this
+    // start one ray of the first frame has a sample that rounds differently with a 53-bit
+    // significand.
     {"skip_to_row_rest",
      Detail::kShipped,
-     {"--skip", "17100000", "--frames", "2"},
-     "e55b5d5537f814e6a4dc8769ca7b5c2271ba4f27d376ed0fbeaef3ebc5b99c85"},
+     {"--skip", "17100000", "--start", "294880", "--frames", "2"},
+     "b8a9a4db8359a087e54a7d00babddad2ab5676827e03775d3d3beea98dafa3f1"},
     {"skip_past_bob_rest",
      Detail::kShipped,
      {"--skip", "30000000", "--frames", "2"},
