@@ -11,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "terrain/map.h"
@@ -209,7 +210,7 @@ class GoldenProgram : public InEmptyDirectory {};
 TEST_F(GoldenProgram, WritesTheRecordedBytes) {
     const GoldenCase& c = kCases[0];
     WriteAll("detail.raw", DetailBytes(c.detail));
-    std::string command = FLYOVER_CAPTURE_PATH;
+    std::string command = std::string("\"") + FLYOVER_CAPTURE_PATH + "\"";
     for (const std::string& a : Arguments(c, kMarchNames[0])) {
         command += " " + a;
     }

@@ -1,3 +1,4 @@
+// Unique scratch directories under the system temporary directory.
 #include "tests/support/scratch_dir.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SHA-256 (FIPS 180-4) over a byte buffer, one pass, for test digests.
 #include "tests/support/sha256.h"
 
 #include <array>
