@@ -5,24 +5,14 @@
 
 #include "render/fpu.h"
 #include "terrain/height_map.h"
+#include "tests/support/random.h"
 
 namespace {
-
-// A fixed generator (SplitMix64), so every run draws the same maps.
-std::uint64_t Mix(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 // Value noise over four octaves, 1..64, like a dim photograph.
 void NoiseDetail(DetailImage& detail) {
     static std::uint8_t lattice[kMapCells];
-    std::uint64_t state = 42;
-    for (auto& cell : lattice) {
-        cell = static_cast<std::uint8_t>(Mix(state));
-    }
+    Random{42}.Fill(lattice, kMapCells);
     for (int r = 0; r < kMapSide; ++r) {
         for (int c = 0; c < kMapSide; ++c) {
             int sum = 0;
@@ -51,9 +41,9 @@ Scene TypicalScene() {
 
 Scene TieScene() {
     static HeightMap map;
-    std::uint64_t state = 7;
+    Random random{7};
     for (auto& cell : map.cells) {
-        cell = static_cast<std::uint8_t>(Mix(state) % 40);
+        cell = static_cast<std::uint8_t>(random.Next() % 40);
     }
     return {&map, {-12.5f, -1000.5f, 2432.0f, 0.0f}, 0};
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "render/march_select.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/capture/capture_run.h"
 #include "tools/capture/render_pool.h"
 #include "tools/capture/y4m_writer.h"
@@ -100,21 +102,13 @@ class CaptureRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        base_ = fs::temp_directory_path() /
-                (std::string("flyover-capture-test-") + info->name() + "-" +
-                 std::to_string(
-                     std::hash<std::string>{}(fs::temp_directory_path().string() + __TIME__)));
-        fs::remove_all(base_);
+        scratch_.emplace(std::string("capture-test-") + info->name());
+        base_ = scratch_->path();
         fs::create_directories(base_ / "work");
-        previous_ = fs::current_path();
         fs::current_path(base_ / "work");
     }
 
-    void TearDown() override {
-        fs::current_path(previous_);
-        std::error_code code;
-        fs::remove_all(base_, code);
-    }
+    void TearDown() override { scratch_.reset(); }
 
     Result Run(std::vector<std::string> args, const char* outPath = nullptr) {
         args.insert(args.begin(), "flyover-capture");
@@ -167,8 +161,8 @@ protected:
         WriteBytes(path, detail.cells, sizeof detail.cells);
     }
 
+    std::optional<ScratchDir> scratch_;
     fs::path base_;
-    fs::path previous_;
 };
 
 TEST_F(CaptureRunTest, RawHoldsEachFrameInOrderAsLittleEndianWords) {

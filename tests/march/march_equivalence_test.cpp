@@ -22,6 +22,7 @@
 #include "render/view_rays.h"
 #include "terrain/height_map.h"
 #include "terrain/map.h"
+#include "tests/support/random.h"
 
 namespace {
 
@@ -29,22 +30,6 @@ constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
 constexpr int kGuardWords = 9;
 const float kSwingLow = std::bit_cast<float>(0x3EC90FDBu);   // pi/8
 const float kSwingHigh = std::bit_cast<float>(0x3F96CBE4u);  // 3pi/8
-
-// SplitMix64: a fixed generator, so every build and run sees the same cases.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t Next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(Next() % n); }
-    double Unit() { return static_cast<double>(Next() >> 11) * 0x1p-53; }
-    float Between(float low, float high) {
-        return static_cast<float>(low + (static_cast<double>(high) - low) * Unit());
-    }
-};
 
 struct Variant {
     const char* name;

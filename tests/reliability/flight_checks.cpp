@@ -1,29 +1,10 @@
 #include "tests/reliability/flight_checks.h"
 
-#include <chrono>
 #include <fstream>
 #include <ios>
-#include <string>
 
 #include "render/march.h"
 #include "terrain/detail_image.h"
-
-namespace fs = std::filesystem;
-
-ScratchDir::ScratchDir(const char* name) : previous_(fs::current_path()) {
-    // The clock in the name keeps apart the same test run from two build directories at once.
-    dir_ = fs::temp_directory_path() /
-           (std::string("flyover-reliability-") + name + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-}
-
-ScratchDir::~ScratchDir() {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-}
 
 DetailImage TexturedDetail() {
     DetailImage detail;

@@ -21,6 +21,7 @@
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "tests/reliability/flight_checks.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "app/flyover.h"
 #include "display/headless.h"
 #include "tests/reliability/flight_checks.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

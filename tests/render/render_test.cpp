@@ -14,15 +14,9 @@
 #include "render/trig.h"
 #include "render/view_rays.h"
 #include "terrain/height_map.h"
+#include "tests/support/float_bits.h"
 
 namespace {
-
-std::uint32_t Bits(float f) {
-    return std::bit_cast<std::uint32_t>(f);
-}
-float FromBits(std::uint32_t b) {
-    return std::bit_cast<float>(b);
-}
 
 TEST(Trig, MatchesTheCorrectlyRoundedValues) {
     // Argument, cosine, sine: singles, from a 300-bit evaluation rounded to single.
@@ -315,6 +309,27 @@ TEST_F(March, CoordinatesWrapAtAnyMagnitude) {
         EXPECT_EQ(MarchRaySimple(straightDown, cells.data(), origin), 0x77C8C8C8u)
             << c.rowPos << "," << c.columnPos;
     }
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+TEST_F(March, ExtendedPrecisionIsSetInTheControlWord) {
+    std::uint16_t controlWord = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(controlWord));
+    EXPECT_EQ((controlWord >> 8) & 3, 3) << std::hex << controlWord;   // 64-bit significand
+    EXPECT_EQ((controlWord >> 10) & 3, 0) << std::hex << controlWord;  // to nearest, ties to even
+    EXPECT_EQ(controlWord & 0x3F, 0x3F) << std::hex << controlWord;    // every exception masked
+}
+#endif
+
+TEST_F(March, FarRayNeedsTheFull64BitSignificand) {
+    // Near rowPos -2^24 the fifth sample's row coordinate lies so close to a half-integer that it
+    // rounds to row 23 with a 64-bit significand and to row 22 with a 53-bit one. Only the cell at
+    // row 23, column 72 is above 0, so with 53 bits the ray would fall through to level 0.
+    // The samples were worked out independently with 64-bit arithmetic, correctly rounded.
+    const ViewRay ray{FromBits(0xC0F96589u), FromBits(0xC1F3B126u), FromBits(0x407A8E7Au), -30};
+    const MarchOrigin origin{279.0f, 0.0f, FromBits(0xCB7FFFC5u)};  // rowPos -16777157
+    cells[23 * 256 + 72] = 224;
+    EXPECT_EQ(MarchRaySimple(ray, cells.data(), origin), 0x77E0E0E0u);
 }
 
 TEST(RenderFrame, WritesEveryWordWithSkyOrAGreyOfTheMap) {

@@ -8,7 +8,7 @@
 #include "app/flyover.h"
 #include "app/frame_loop.h"
 #include "display/headless.h"
-#include "tests/working_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 
 #include "terrain/detail_image.h"
 #include "terrain/height_map.h"
-#include "tests/working_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -159,9 +160,12 @@ TEST_F(DetailFile, ReadsAtMostTheFirst65536BytesAndNeverChangesTheFile) {
         for (std::size_t i = 0; i < size; ++i) {
             bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
         }
-        // Text-file control bytes are ordinary data.
-        const std::uint8_t specials[] = {10, 13, 26, 255, 0};
-        for (std::size_t i = 0; i < size && i < 5; ++i) {
+        // Text-file control bytes are ordinary data: CR LF pairs, a lone CR and end-of-file
+        // characters between and after them. A text-mode read collapses the first pair and stops
+        // at the first 0x1A; the buffer keeps raw bytes past that point, so only a pair before
+        // the first 0x1A shows the fault.
+        const std::uint8_t specials[] = {13, 10, 13, 65, 26, 13, 10, 26, 10, 255, 0};
+        for (std::size_t i = 0; i < size && i < std::size(specials); ++i) {
             bytes[i] = specials[i];
         }
         Write(bytes);
@@ -206,9 +210,9 @@ TEST_F(DetailFile, FifoIsNotOpened) {
 }
 
 TEST_F(DetailFile, DanglingLinkIsNotCreatedThrough) {
-    fs::create_symlink(dir_ / "elsewhere.raw", kDetailFileName);
+    fs::create_symlink(dir() / "elsewhere.raw", kDetailFileName);
     const DetailImage image = Load();
-    EXPECT_FALSE(fs::exists(dir_ / "elsewhere.raw"));
+    EXPECT_FALSE(fs::exists(dir() / "elsewhere.raw"));
     EXPECT_TRUE(fs::is_symlink(kDetailFileName));
     EXPECT_EQ(image.cells[0], 0);
 }
