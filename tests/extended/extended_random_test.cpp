@@ -1,4 +1,5 @@
-// The soft extended operations against the x87 on millions of seeded random operands.
+// The soft extended operations on millions of seeded random operands: against the x87 where it
+// is present, and everywhere against the digest of the results recorded from it.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,34 +15,81 @@
 
 namespace {
 
-// Counts comparisons and reports the first few differences in full.
+using BinaryOp = Extended (*)(Extended, Extended);
+
+// Runs the soft operations and folds each result into a digest, so that a target without the
+// x87 can check the whole seeded stream against the digest recorded on one. Where the x87 is
+// present each result is also compared with it, and the first few differences are reported.
 class Comparer {
 public:
-    void Value(const char* op, Extended a, Extended b, Extended soft, Extended x87) {
-        ++compared_;
-        if (!(soft == x87) && ++failures_ <= 10) {
-            ADD_FAILURE() << op << " " << testing::PrintToString(a) << " "
-                          << testing::PrintToString(b) << ": soft " << testing::PrintToString(soft)
-                          << ", x87 " << testing::PrintToString(x87);
+    Comparer() {
+        if (kHaveX87) {
+            SetExtendedPrecision();
         }
     }
-    void Integer(Extended a, std::int64_t soft, std::int64_t x87) {
-        ++compared_;
-        if (soft != x87 && ++failures_ <= 10) {
-            ADD_FAILURE() << "rint " << testing::PrintToString(a) << ": soft " << soft << ", x87 "
-                          << x87;
+    Extended Binary(const char* op, BinaryOp soft, BinaryOp x87, Extended a, Extended b) {
+        const Extended result = soft(a, b);
+        Fold(result.significand, result.signExponent);
+        if (kHaveX87) {
+            Check(result == x87(a, b), [&] {
+                return testing::PrintToString(a) + " " + op + " " + testing::PrintToString(b) +
+                       ": soft " + testing::PrintToString(result) + ", x87 " +
+                       testing::PrintToString(x87(a, b));
+            });
         }
+        return result;
+    }
+    Extended Widen(float value) {
+        const Extended result = ExtendedFromFloat(value);
+        Fold(result.significand, result.signExponent);
+        if (kHaveX87) {
+            Check(result == X87FromFloat(value),
+                  [&] { return "widen " + std::to_string(std::bit_cast<std::uint32_t>(value)); });
+        }
+        return result;
+    }
+    std::int64_t Round(Extended a) {
+        const std::int64_t result = ExtendedToInt64(a);
+        Fold(static_cast<std::uint64_t>(result));
+        if (kHaveX87) {
+            Check(result == X87ToInt64(a), [&] {
+                return "rint " + testing::PrintToString(a) + ": soft " + std::to_string(result) +
+                       ", x87 " + std::to_string(X87ToInt64(a));
+            });
+        }
+        return result;
     }
     void AllOps(Extended a, Extended b) {
-        Value("+", a, b, ExtendedAdd(a, b), X87Add(a, b));
-        Value("*", a, b, ExtendedMul(a, b), X87Mul(a, b));
-        Value("/", a, b, ExtendedDiv(a, b), X87Div(a, b));
-        Integer(a, ExtendedToInt64(a), X87ToInt64(a));
+        Binary("+", ExtendedAdd, X87Add, a, b);
+        Binary("*", ExtendedMul, X87Mul, a, b);
+        Binary("/", ExtendedDiv, X87Div, a, b);
+        Round(a);
     }
-    long long compared() const { return compared_; }
+    // Reports how many results were compared and checks the digest.
+    void Finish(std::uint64_t recordedDigest) {
+        std::printf("%lld results%s, digest 0x%016llX\n", results_,
+                    kHaveX87 ? ", each compared with the x87" : "",
+                    static_cast<unsigned long long>(digest_));
+        testing::Test::RecordProperty("results", std::to_string(results_));
+        EXPECT_EQ(digest_, recordedDigest);
+    }
 
 private:
-    long long compared_ = 0;
+    // Folds one result, as two words, into the digest (FNV-1a over whole words).
+    void Fold(std::uint64_t low, std::uint64_t high = 0) {
+        ++results_;
+        digest_ = (digest_ ^ low) * 0x100000001B3u;
+        digest_ = (digest_ ^ high) * 0x100000001B3u;
+    }
+    template <typename Describe>
+    void Check(bool same, Describe describe) {
+        if (!same && ++failures_ <= 10) {
+            ADD_FAILURE() << describe();
+        }
+    }
+
+    std::uint64_t digest_ = 0xCBF29CE484222325u;
+    long long results_ = 0;
     int failures_ = 0;
 };
 
@@ -91,9 +139,12 @@ private:
 
     std::uint64_t Significand() {
         switch (Below(4)) {
-            case 0:  // a few bits set
-                return (std::uint64_t{1} << Below(64)) | (std::uint64_t{1} << Below(64)) |
-                       (Below(2) << Below(64));
+            case 0: {  // a few bits set; one draw per statement keeps the stream the same
+                       // everywhere
+                std::uint64_t bits = std::uint64_t{1} << Below(64);
+                bits |= std::uint64_t{1} << Below(64);
+                return bits | Below(2) << Below(64);
+            }
             case 1:  // a run of ones, then zeros or random bits
                 return ~std::uint64_t{0} << Below(64) >> Below(64);
             default:
@@ -105,13 +156,9 @@ private:
 };
 
 TEST(ExtendedRandom, MatchesTheX87OnOperandsOfEveryClass) {
-    if (!kHaveX87) {
-        GTEST_SKIP() << "long double is not the x87 format here";
-    }
-    SetExtendedPrecision();
     OperandSource source(20261223);
     Comparer compare;
-    for (int i = 0; i < 600000; ++i) {
+    for (int i = 0; i < 1200000; ++i) {
         const Extended a = source.Any();
         compare.AllOps(a, source.Any());
         compare.AllOps(a, source.Near(a.signExponent & 0x7FFF));
@@ -120,12 +167,10 @@ TEST(ExtendedRandom, MatchesTheX87OnOperandsOfEveryClass) {
                               std::bit_cast<float>(0x7F800001u)};
     std::mt19937 bits(7);
     for (int i = 0; i < 400000; ++i) {
-        const float f =
-            i < 5 ? specials[i] : std::bit_cast<float>(static_cast<std::uint32_t>(bits()));
-        compare.Value("widen", {}, {}, ExtendedFromFloat(f), X87FromFloat(f));
+        compare.Widen(i < 5 ? specials[i]
+                            : std::bit_cast<float>(static_cast<std::uint32_t>(bits())));
     }
-    RecordProperty("compared", std::to_string(compare.compared()));
-    std::printf("compared %lld results\n", compare.compared());
+    compare.Finish(0x7045292FCB4252C7u);
 }
 
 // A float uniformly from lo to hi, from a 24-bit random fraction.
@@ -136,40 +181,30 @@ float Between(std::mt19937& random, float lo, float hi) {
 
 // One map coordinate of a march: the step from a view-ray division, the start from the product
 // with t plus the camera position, then 33 samples, each rounded to an integer and stepped.
-void CompareCoordinate(Comparer& compare, Extended along, Extended z, Extended t, Extended pos) {
-    const Extended step = ExtendedDiv(along, z);
-    compare.Value("/", along, z, step, X87Div(along, z));
-    const Extended offset = ExtendedMul(t, step);
-    compare.Value("*", t, step, offset, X87Mul(t, step));
-    Extended coordinate = ExtendedAdd(offset, pos);
-    compare.Value("+", offset, pos, coordinate, X87Add(offset, pos));
+void CompareCoordinate(Comparer& compare, float along, Extended z, Extended t, float pos) {
+    const Extended step = compare.Binary("/", ExtendedDiv, X87Div, compare.Widen(along), z);
+    const Extended offset = compare.Binary("*", ExtendedMul, X87Mul, t, step);
+    Extended coordinate = compare.Binary("+", ExtendedAdd, X87Add, offset, compare.Widen(pos));
     for (int sample = 0; sample < 33; ++sample) {
-        compare.Integer(coordinate, ExtendedToInt64(coordinate), X87ToInt64(coordinate));
-        const Extended next = ExtendedAdd(coordinate, step);
-        compare.Value("+", coordinate, step, next, X87Add(coordinate, step));
-        coordinate = next;
+        compare.Round(coordinate);
+        coordinate = compare.Binary("+", ExtendedAdd, X87Add, coordinate, step);
     }
 }
 
 TEST(ExtendedRandom, MatchesTheX87OnMarchChains) {
-    if (!kHaveX87) {
-        GTEST_SKIP() << "long double is not the x87 format here";
-    }
-    SetExtendedPrecision();
     std::mt19937 random(4480);
     Comparer compare;
-    for (int ray = 0; ray < 40000; ++ray) {
+    for (int ray = 0; ray < 80000; ++ray) {
         // A view ray, the height above level 256 in steps of 8, and a map position up to 2^25.
-        const Extended x = ExtendedFromFloat(Between(random, -12.1f, 12.1f));
-        const Extended y = ExtendedFromFloat(Between(random, -12.1f, 12.1f));
-        const Extended z = ExtendedFromFloat(Between(random, -96.7f, -0.5f));
-        const Extended t = ExtendedFromFloat(std::round(Between(random, 16.0f, 528.0f) * 8) / 8);
+        const float x = Between(random, -12.1f, 12.1f);
+        const float y = Between(random, -12.1f, 12.1f);
+        const Extended z = compare.Widen(Between(random, -96.7f, -0.5f));
+        const Extended t = compare.Widen(std::round(Between(random, 16.0f, 528.0f) * 8) / 8);
         const float span = std::ldexp(1.0f, static_cast<int>(random() % 26));
-        CompareCoordinate(compare, x, z, t, ExtendedFromFloat(Between(random, -span, span)));
-        CompareCoordinate(compare, y, z, t, ExtendedFromFloat(Between(random, -span, span)));
+        CompareCoordinate(compare, x, z, t, Between(random, -span, span));
+        CompareCoordinate(compare, y, z, t, Between(random, -span, span));
     }
-    RecordProperty("compared", std::to_string(compare.compared()));
-    std::printf("compared %lld results\n", compare.compared());
+    compare.Finish(0xC415D18DEDBBD69Cu);
 }
 
 }  // namespace
