@@ -46,9 +46,19 @@ bool IsNegative(Extended x) {
     return (x.signExponent & kSignBit) != 0;
 }
 
+// Whether x is a normal number, which the march's operands nearly always are.
+bool IsNormal(Extended x) {
+    const std::uint32_t exponent = x.signExponent & kMaxExponent;
+    return exponent - 1u < kMaxExponent - 1u && (x.significand & kIntegerBit) != 0;
+}
+
+Unpacked UnpackNormal(Extended x) {
+    return {IsNegative(x), x.signExponent & kMaxExponent, x.significand};
+}
+
 // Unpacks a value that Classify calls finite.
 Unpacked Unpack(Extended x) {
-    Unpacked u{IsNegative(x), x.signExponent & kMaxExponent, x.significand};
+    Unpacked u = UnpackNormal(x);
     if (u.exponent == 0) {
         const int shift = std::countl_zero(u.significand);
         u.significand <<= shift;
@@ -109,7 +119,7 @@ bool NaNResult(Extended a, Kind ka, Extended b, Kind kb, Extended& result) {
 // set; `low` holds the bits below it, with any further nonzero bits folded into its lowest bit.
 // Results below the normal range are shifted to the denormal position first and rounded there.
 Extended RoundPack(bool negative, std::int32_t exponent, std::uint64_t high, std::uint64_t low) {
-    if (exponent < 1) {
+    if (exponent < 1) [[unlikely]] {
         const std::int32_t shift = 1 - exponent;
         if (shift < 64) {
             low = (high << (64 - shift)) | (low >> shift) | ((low << (64 - shift)) != 0);
@@ -123,14 +133,13 @@ Extended RoundPack(bool negative, std::int32_t exponent, std::uint64_t high, std
         }
         exponent = 0;
     }
-    const bool roundBit = (low & kIntegerBit) != 0;
-    const bool sticky = (low << 1) != 0;
-    if (roundBit && (sticky || (high & 1) != 0)) {
-        ++high;
-        if (high == 0) {
-            high = kIntegerBit;
-            ++exponent;
-        }
+    // Up when the rest is over half, or exactly half and high is odd.
+    const std::uint64_t up = static_cast<std::uint64_t>(low > kIntegerBit) |
+                             (static_cast<std::uint64_t>(low == kIntegerBit) & high & 1);
+    high += up;
+    if (high < up) [[unlikely]] {
+        high = kIntegerBit;  // carried out of the significand
+        ++exponent;
     }
     if (exponent == 0 && (high & kIntegerBit) != 0) {
         exponent = 1;  // a denormal rounded up to the smallest normal
@@ -180,55 +189,8 @@ std::uint64_t DivideWide(std::uint64_t numerator, std::uint64_t divisor, std::ui
     return (q1 << 32) + q0;
 }
 
-}  // namespace
-
-Extended ExtendedFromFloat(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const bool negative = (bits >> 31) != 0;
-    const std::int32_t exponent = (bits >> 23) & 0xFF;
-    const std::uint64_t fraction = bits & 0x7FFFFFu;
-    if (exponent == 0xFF) {
-        return fraction == 0
-                   ? Infinity(negative)
-                   : Signed(negative, kMaxExponent, kIntegerBit | kQuietBit | fraction << 40);
-    }
-    if (exponent == 0) {
-        if (fraction == 0) {
-            return Zero(negative);
-        }
-        // fraction * 2^-149, normalized.
-        const int shift = std::countl_zero(fraction);
-        return Signed(negative, kBias - 149 + 63 - shift, fraction << shift);
-    }
-    return Signed(negative, exponent - 127 + kBias, (kIntegerBit | fraction << 40));
-}
-
-Extended ExtendedAdd(Extended a, Extended b) {
-    const Kind ka = Classify(a), kb = Classify(b);
-    Extended nan;
-    if (NaNResult(a, ka, b, kb, nan)) {
-        return nan;
-    }
-    if (ka == Kind::kInfinity || kb == Kind::kInfinity) {
-        if (ka == Kind::kInfinity && kb == Kind::kInfinity && IsNegative(a) != IsNegative(b)) {
-            return kDefaultNaN;
-        }
-        return ka == Kind::kInfinity ? a : b;
-    }
-    if (kb == Kind::kZero) {
-        if (ka == Kind::kZero) {
-            // Round to nearest: -0 only when both are -0.
-            return Zero(IsNegative(a) && IsNegative(b));
-        }
-        const Unpacked x = Unpack(a);
-        return RoundPack(x.negative, x.exponent, x.significand, 0);
-    }
-    if (ka == Kind::kZero) {
-        const Unpacked y = Unpack(b);
-        return RoundPack(y.negative, y.exponent, y.significand, 0);
-    }
-    Unpacked x = Unpack(a), y = Unpack(b);
+// x + y for finite nonzero operands.
+Extended AddFinite(Unpacked x, Unpacked y) {
     if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
         const Unpacked larger = y;
         y = x;
@@ -281,23 +243,9 @@ Extended ExtendedAdd(Extended a, Extended b) {
     return RoundPack(x.negative, x.exponent, high, low);
 }
 
-Extended ExtendedMul(Extended a, Extended b) {
-    const Kind ka = Classify(a), kb = Classify(b);
-    Extended nan;
-    if (NaNResult(a, ka, b, kb, nan)) {
-        return nan;
-    }
-    const bool negative = IsNegative(a) != IsNegative(b);
-    if (ka == Kind::kInfinity || kb == Kind::kInfinity) {
-        if (ka == Kind::kZero || kb == Kind::kZero) {
-            return kDefaultNaN;
-        }
-        return Infinity(negative);
-    }
-    if (ka == Kind::kZero || kb == Kind::kZero) {
-        return Zero(negative);
-    }
-    const Unpacked x = Unpack(a), y = Unpack(b);
+// x * y for finite nonzero operands.
+Extended MulFinite(Unpacked x, Unpacked y) {
+    const bool negative = x.negative != y.negative;
     std::uint64_t high, low;
     MultiplyWide(x.significand, y.significand, high, low);
     std::int32_t exponent = x.exponent + y.exponent - kBias + 1;
@@ -309,26 +257,9 @@ Extended ExtendedMul(Extended a, Extended b) {
     return RoundPack(negative, exponent, high, low);
 }
 
-Extended ExtendedDiv(Extended a, Extended b) {
-    const Kind ka = Classify(a), kb = Classify(b);
-    Extended nan;
-    if (NaNResult(a, ka, b, kb, nan)) {
-        return nan;
-    }
-    const bool negative = IsNegative(a) != IsNegative(b);
-    if (ka == Kind::kInfinity) {
-        return kb == Kind::kInfinity ? kDefaultNaN : Infinity(negative);
-    }
-    if (kb == Kind::kInfinity) {
-        return Zero(negative);
-    }
-    if (kb == Kind::kZero) {
-        return ka == Kind::kZero ? kDefaultNaN : Infinity(negative);
-    }
-    if (ka == Kind::kZero) {
-        return Zero(negative);
-    }
-    const Unpacked x = Unpack(a), y = Unpack(b);
+// x / y for finite nonzero operands.
+Extended DivFinite(Unpacked x, Unpacked y) {
+    const bool negative = x.negative != y.negative;
     std::int32_t exponent = x.exponent - y.exponent + kBias;
     std::uint64_t numerator = x.significand;
     std::uint64_t high, remainder;
@@ -349,6 +280,107 @@ Extended ExtendedDiv(Extended a, Extended b) {
         low = remainder > rest ? (kIntegerBit | 1) : remainder == rest ? kIntegerBit : 1;
     }
     return RoundPack(negative, exponent, high, low);
+}
+
+}  // namespace
+
+Extended ExtendedFromFloat(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 31) != 0;
+    const std::int32_t exponent = (bits >> 23) & 0xFF;
+    const std::uint64_t fraction = bits & 0x7FFFFFu;
+    if (exponent == 0xFF) {
+        return fraction == 0
+                   ? Infinity(negative)
+                   : Signed(negative, kMaxExponent, kIntegerBit | kQuietBit | fraction << 40);
+    }
+    if (exponent == 0) {
+        if (fraction == 0) {
+            return Zero(negative);
+        }
+        // fraction * 2^-149, normalized.
+        const int shift = std::countl_zero(fraction);
+        return Signed(negative, kBias - 149 + 63 - shift, fraction << shift);
+    }
+    return Signed(negative, exponent - 127 + kBias, (kIntegerBit | fraction << 40));
+}
+
+Extended ExtendedAdd(Extended a, Extended b) {
+    if (IsNormal(a) && IsNormal(b)) [[likely]] {
+        return AddFinite(UnpackNormal(a), UnpackNormal(b));
+    }
+    const Kind ka = Classify(a), kb = Classify(b);
+    Extended nan;
+    if (NaNResult(a, ka, b, kb, nan)) {
+        return nan;
+    }
+    if (ka == Kind::kInfinity || kb == Kind::kInfinity) {
+        if (ka == Kind::kInfinity && kb == Kind::kInfinity && IsNegative(a) != IsNegative(b)) {
+            return kDefaultNaN;
+        }
+        return ka == Kind::kInfinity ? a : b;
+    }
+    if (kb == Kind::kZero) {
+        if (ka == Kind::kZero) {
+            // Round to nearest: -0 only when both are -0.
+            return Zero(IsNegative(a) && IsNegative(b));
+        }
+        const Unpacked x = Unpack(a);
+        return RoundPack(x.negative, x.exponent, x.significand, 0);
+    }
+    if (ka == Kind::kZero) {
+        const Unpacked y = Unpack(b);
+        return RoundPack(y.negative, y.exponent, y.significand, 0);
+    }
+    return AddFinite(Unpack(a), Unpack(b));
+}
+
+Extended ExtendedMul(Extended a, Extended b) {
+    if (IsNormal(a) && IsNormal(b)) [[likely]] {
+        return MulFinite(UnpackNormal(a), UnpackNormal(b));
+    }
+    const Kind ka = Classify(a), kb = Classify(b);
+    Extended nan;
+    if (NaNResult(a, ka, b, kb, nan)) {
+        return nan;
+    }
+    const bool negative = IsNegative(a) != IsNegative(b);
+    if (ka == Kind::kInfinity || kb == Kind::kInfinity) {
+        if (ka == Kind::kZero || kb == Kind::kZero) {
+            return kDefaultNaN;
+        }
+        return Infinity(negative);
+    }
+    if (ka == Kind::kZero || kb == Kind::kZero) {
+        return Zero(negative);
+    }
+    return MulFinite(Unpack(a), Unpack(b));
+}
+
+Extended ExtendedDiv(Extended a, Extended b) {
+    if (IsNormal(a) && IsNormal(b)) [[likely]] {
+        return DivFinite(UnpackNormal(a), UnpackNormal(b));
+    }
+    const Kind ka = Classify(a), kb = Classify(b);
+    Extended nan;
+    if (NaNResult(a, ka, b, kb, nan)) {
+        return nan;
+    }
+    const bool negative = IsNegative(a) != IsNegative(b);
+    if (ka == Kind::kInfinity) {
+        return kb == Kind::kInfinity ? kDefaultNaN : Infinity(negative);
+    }
+    if (kb == Kind::kInfinity) {
+        return Zero(negative);
+    }
+    if (kb == Kind::kZero) {
+        return ka == Kind::kZero ? kDefaultNaN : Infinity(negative);
+    }
+    if (ka == Kind::kZero) {
+        return Zero(negative);
+    }
+    return DivFinite(Unpack(a), Unpack(b));
 }
 
 std::int64_t ExtendedToInt64(Extended a) {
