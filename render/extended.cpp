@@ -115,6 +115,14 @@ bool NaNResult(Extended a, Kind ka, Extended b, Kind kb, Extended& result) {
     return false;
 }
 
+// 1 when a value whose kept part ends in `kept` and whose rest below is `rest` (its top bit worth
+// half a unit of the last kept bit) rounds up to nearest with ties to even: the rest is over
+// half, or exactly half and the kept part is odd. Otherwise 0.
+std::uint64_t RoundsUp(std::uint64_t kept, std::uint64_t rest) {
+    return static_cast<std::uint64_t>(rest > kIntegerBit) |
+           (static_cast<std::uint64_t>(rest == kIntegerBit) & kept & 1);
+}
+
 // Rounds high:low to 64 bits at biased exponent `exponent` and packs it. `high` has its top bit
 // set; `low` holds the bits below it, with any further nonzero bits folded into its lowest bit.
 // Results below the normal range are shifted to the denormal position first and rounded there.
@@ -133,9 +141,7 @@ Extended RoundPack(bool negative, std::int32_t exponent, std::uint64_t high, std
         }
         exponent = 0;
     }
-    // Up when the rest is over half, or exactly half and high is odd.
-    const std::uint64_t up = static_cast<std::uint64_t>(low > kIntegerBit) |
-                             (static_cast<std::uint64_t>(low == kIntegerBit) & high & 1);
+    const std::uint64_t up = RoundsUp(high, low);
     high += up;
     if (high < up) [[unlikely]] {
         high = kIntegerBit;  // carried out of the significand
@@ -261,7 +267,7 @@ Extended MulFinite(Unpacked x, Unpacked y) {
 Extended DivFinite(Unpacked x, Unpacked y) {
     const bool negative = x.negative != y.negative;
     std::int32_t exponent = x.exponent - y.exponent + kBias;
-    std::uint64_t numerator = x.significand;
+    const std::uint64_t numerator = x.significand;
     std::uint64_t high, remainder;
     if (numerator >= y.significand) {
         // Quotient in [1, 2): its integer bit, then 64 fraction bits of which the last rounds.
@@ -321,17 +327,13 @@ Extended ExtendedAdd(Extended a, Extended b) {
         }
         return ka == Kind::kInfinity ? a : b;
     }
-    if (kb == Kind::kZero) {
-        if (ka == Kind::kZero) {
-            // Round to nearest: -0 only when both are -0.
-            return Zero(IsNegative(a) && IsNegative(b));
-        }
-        const Unpacked x = Unpack(a);
-        return RoundPack(x.negative, x.exponent, x.significand, 0);
+    if (ka == Kind::kZero && kb == Kind::kZero) {
+        return Zero(IsNegative(a) && IsNegative(b));  // round to nearest: -0 only from -0 + -0
     }
-    if (ka == Kind::kZero) {
-        const Unpacked y = Unpack(b);
-        return RoundPack(y.negative, y.exponent, y.significand, 0);
+    if (ka == Kind::kZero || kb == Kind::kZero) {
+        // The other operand, repacked: a pseudo-denormal comes out as the normal it equals.
+        const Unpacked x = Unpack(ka == Kind::kZero ? b : a);
+        return RoundPack(x.negative, x.exponent, x.significand, 0);
     }
     return AddFinite(Unpack(a), Unpack(b));
 }
@@ -384,14 +386,12 @@ Extended ExtendedDiv(Extended a, Extended b) {
 }
 
 std::int64_t ExtendedToInt64(Extended a) {
-    const Kind kind = Classify(a);
-    if (kind == Kind::kZero) {
-        return 0;
+    if (!IsNormal(a)) [[unlikely]] {
+        // Zeros and denormals round to 0; infinities, NaNs and invalid encodings cannot convert.
+        return (a.signExponent & kMaxExponent) == 0 ? 0
+                                                    : static_cast<std::int64_t>(kIntegerIndefinite);
     }
-    if (kind != Kind::kFinite) {
-        return static_cast<std::int64_t>(kIntegerIndefinite);
-    }
-    const Unpacked x = Unpack(a);
+    const Unpacked x = UnpackNormal(a);
     const std::int32_t power = x.exponent - kBias;  // the value is significand * 2^(power - 63)
     if (power >= 63) {
         return static_cast<std::int64_t>(kIntegerIndefinite);  // -2^63 itself has the same bits
@@ -402,10 +402,7 @@ std::int64_t ExtendedToInt64(Extended a) {
     const std::int32_t shift = 63 - power;  // 1 to 64
     std::uint64_t magnitude = shift == 64 ? 0 : x.significand >> shift;
     const std::uint64_t fraction = x.significand << (64 - shift);
-    const bool roundBit = (fraction & kIntegerBit) != 0;
-    if (roundBit && ((fraction << 1) != 0 || (magnitude & 1) != 0)) {
-        ++magnitude;
-    }
+    magnitude += RoundsUp(magnitude, fraction);
     if (magnitude > 0x7FFFFFFFFFFFFFFFu) {
         return static_cast<std::int64_t>(kIntegerIndefinite);
     }

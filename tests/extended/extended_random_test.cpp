@@ -139,8 +139,8 @@ private:
 
     std::uint64_t Significand() {
         switch (Below(4)) {
-            case 0: {  // a few bits set; one draw per statement keeps the stream the same
-                       // everywhere
+            case 0: {
+                // A few bits set; one draw per statement keeps the stream the same everywhere.
                 std::uint64_t bits = std::uint64_t{1} << Below(64);
                 bits |= std::uint64_t{1} << Below(64);
                 return bits | Below(2) << Below(64);
