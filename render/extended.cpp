@@ -123,23 +123,30 @@ std::uint64_t RoundsUp(std::uint64_t kept, std::uint64_t rest) {
            (static_cast<std::uint64_t>(rest == kIntegerBit) & kept & 1);
 }
 
+// Packs a result below the normal range: shifts high:low (as RoundPack takes them) right to the
+// denormal position, then rounds there. A denormal that rounds up to 2^-16382 comes out normal.
+Extended RoundPackDenormal(bool negative, std::int32_t exponent, std::uint64_t high,
+                           std::uint64_t low) {
+    const std::int32_t shift = 1 - exponent;
+    if (shift < 64) {
+        low = (high << (64 - shift)) | (low >> shift) | ((low << (64 - shift)) != 0);
+        high >>= shift;
+    } else if (shift == 64) {
+        low = high | (low != 0);
+        high = 0;
+    } else {
+        low = 1;  // below half the smallest denormal
+        high = 0;
+    }
+    high += RoundsUp(high, low);
+    return Signed(negative, (high & kIntegerBit) != 0 ? 1 : 0, high);
+}
+
 // Rounds high:low to 64 bits at biased exponent `exponent` and packs it. `high` has its top bit
 // set; `low` holds the bits below it, with any further nonzero bits folded into its lowest bit.
-// Results below the normal range are shifted to the denormal position first and rounded there.
 Extended RoundPack(bool negative, std::int32_t exponent, std::uint64_t high, std::uint64_t low) {
     if (exponent < 1) [[unlikely]] {
-        const std::int32_t shift = 1 - exponent;
-        if (shift < 64) {
-            low = (high << (64 - shift)) | (low >> shift) | ((low << (64 - shift)) != 0);
-            high >>= shift;
-        } else if (shift == 64) {
-            low = high | (low != 0);
-            high = 0;
-        } else {
-            low = 1;  // below half the smallest denormal
-            high = 0;
-        }
-        exponent = 0;
+        return RoundPackDenormal(negative, exponent, high, low);
     }
     const std::uint64_t up = RoundsUp(high, low);
     high += up;
@@ -147,10 +154,7 @@ Extended RoundPack(bool negative, std::int32_t exponent, std::uint64_t high, std
         high = kIntegerBit;  // carried out of the significand
         ++exponent;
     }
-    if (exponent == 0 && (high & kIntegerBit) != 0) {
-        exponent = 1;  // a denormal rounded up to the smallest normal
-    }
-    if (exponent >= kMaxExponent) {
+    if (exponent >= kMaxExponent) [[unlikely]] {
         return Infinity(negative);
     }
     return Signed(negative, exponent, high);
@@ -277,13 +281,15 @@ Extended DivFinite(Unpacked x, Unpacked y) {
         const std::uint64_t low = (fraction << 63) | (remainder != 0);
         return RoundPack(negative, exponent, high, low);
     }
-    // Quotient in (1/2, 1): 64 bits, then the round bit from comparing twice the remainder.
+    // Quotient in (1/2, 1): 64 bits, then the round bit from comparing twice the remainder with
+    // the divisor. They are never equal: a quotient of two 64-bit significands is never exactly
+    // halfway between two 64-bit values, since (2q + 1) * divisor = numerator * 2^65 would need
+    // a divisor divisible by 2^65.
     --exponent;
     high = DivideWide(numerator, y.significand, remainder);
     std::uint64_t low = 0;
     if (remainder != 0) {
-        const std::uint64_t rest = y.significand - remainder;  // 2 * remainder vs divisor
-        low = remainder > rest ? (kIntegerBit | 1) : remainder == rest ? kIntegerBit : 1;
+        low = remainder > y.significand - remainder ? (kIntegerBit | 1) : 1;
     }
     return RoundPack(negative, exponent, high, low);
 }
