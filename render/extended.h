@@ -11,13 +11,17 @@ struct Extended {
 };
 
 // Each operation gives the bits the x87 gives with precision control 64-bit, rounding to nearest
-// with ties to even and every exception masked. Unnormals, pseudo-infinities and pseudo-NaNs are
-// invalid operands there and give the default NaN (or the integer indefinite), as here.
+// with ties to even and every exception masked. Pseudo-denormal operands count as the normal
+// values they equal; unnormals, pseudo-infinities and pseudo-NaNs are invalid operands there and
+// give the default NaN 0xFFFF:C000000000000000 (or the integer indefinite), as here.
 
-Extended ExtendedFromFloat(
-    float value);  // exact widening of a single (subnormals, inf, NaN: quiet)
-Extended ExtendedAdd(Extended a, Extended b);  // a + b rounded to 64 bits, ties to even
-Extended ExtendedMul(Extended a, Extended b);  // a * b
-Extended ExtendedDiv(Extended a, Extended b);  // a / b
-std::int64_t ExtendedToInt64(
-    Extended a);  // rint, ties to even; NaN, inf, out of range -> 0x8000000000000000
+// Exact widening of a single (subnormals, inf, NaN: quiet).
+Extended ExtendedFromFloat(float value);
+// a + b rounded to 64 bits, ties to even.
+Extended ExtendedAdd(Extended a, Extended b);
+// a * b.
+Extended ExtendedMul(Extended a, Extended b);
+// a / b.
+Extended ExtendedDiv(Extended a, Extended b);
+// rint, ties to even; NaN, inf, out of range -> 0x8000000000000000.
+std::int64_t ExtendedToInt64(Extended a);
