@@ -21,5 +21,9 @@ struct ViewAngles {
 // Moves `camera` one frame on (position and bob only), leaving the view angles aside.
 void StepCamera(CameraState& camera);
 
+// Leaves `camera` as `steps` calls of StepCamera would, in a few nanoseconds a step: the flight
+// comes to a standstill after some tens of millions of steps, and any count past that is quick.
+void SkipCamera(CameraState& camera, std::uint64_t steps);
+
 // Moves `camera` one frame on and returns the view angles for `elapsedMs` since the loop began.
 ViewAngles AdvanceCamera(CameraState& camera, std::int32_t elapsedMs);

@@ -160,7 +160,7 @@ bool SameBits(const CameraState& a, const CameraState& b) {
 }
 
 TEST(SkipCameraTest, EqualsThatManySteps) {
-    for (std::uint64_t steps : {0u, 1u, 2u, 315u, 100000u}) {
+    for (std::uint64_t steps : {0u, 1u, 2u, 315u, 100000u, 3000000u}) {
         CameraState camera;
         SkipCamera(camera, steps);
         EXPECT_TRUE(SameBits(camera, Stepped(steps))) << steps << " steps";
