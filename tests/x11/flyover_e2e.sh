@@ -45,6 +45,24 @@ ends_with_code_0() {
     [[ ! -s "$X11_TEST_DIR/stderr" ]] || fail "unexpected output: $(<"$X11_TEST_DIR/stderr")"
 }
 
+# Waits for window $1, $2 ("framed" by a manager or "alone"), to have an outer rectangle of
+# 256 x 256 at (0, 0), and checks that it keeps it; $3 names the situation in a failure.
+wait_placed() {
+    local i state
+    for ((i = 0; i < 100; ++i)); do
+        read -r frame rect < <(frame_rectangle "$1")
+        state=framed
+        [[ $frame != "$1" ]] || state=alone
+        [[ $state == "$2" && $rect == "0 0 256 256" ]] && break
+        sleep 0.05
+    done
+    [[ $state == "$2" ]] || fail "$3: the window is $state"
+    [[ $rect == "0 0 256 256" ]] || fail "$3: the frame is $rect (x y width height)"
+    sleep 0.5
+    read -r frame rect < <(frame_rectangle "$1")
+    [[ $rect == "0 0 256 256" ]] || fail "$3: the frame moved on to $rect"
+}
+
 # Prints "x y" of the outer top-left corner of window $1 on the screen.
 absolute_corner() {
     xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
@@ -147,17 +165,7 @@ managed)
     start_flyover
     id=$(wait_window flyover)
     [[ -n $id ]] || no_window
-    # The window alone is 256 x 256 at (0, 0) before the manager frames it.
-    for ((i = 0; i < 100; ++i)); do
-        read -r frame rect < <(frame_rectangle "$id")
-        [[ $frame != "$id" && $rect == "0 0 256 256" ]] && break
-        sleep 0.05
-    done
-    [[ $frame != "$id" ]] || fail "$wm did not frame the window"
-    [[ $rect == "0 0 256 256" ]] || fail "$wm: frame is $rect (x y width height)"
-    sleep 0.5
-    read -r frame rect < <(frame_rectangle "$id")
-    [[ $rect == "0 0 256 256" ]] || fail "$wm: frame moved on to $rect"
+    wait_placed "$id" framed "$wm"
     read -r wx wy < <(absolute_corner "$id")
     read -r fx fy < <(absolute_corner "$frame")
     ((wy - fy == wx - fx && wx - fx >= 0)) ||
@@ -178,8 +186,32 @@ managed)
     order=$(xwininfo -root -children | awk -v a="$frame" -v b="$other_frame" '
         $1 == a || $1 == b { printf "%s ", ($1 == a ? "program" : "newer") }')
     [[ $order == "program newer " ]] || fail "$wm stacks top first: $order"
+    # A size the user gives the window is kept.
+    wmctrl -i -r "$id" -e 0,-1,-1,200,180 || fail "wmctrl could not resize the window"
+    sleep 0.5
+    size=$(xwininfo -id "$id" | awk -F: '/Width/ { w = $2 } /Height/ { h = $2 } END { print w + 0, h + 0 }')
+    [[ $size == "200 180" ]] || fail "$wm: the window is $size after the user made it 200 180"
     wmctrl -i -c "$id" || fail "wmctrl could not close the window"
     ends_with_code_0 "closing the window"
+    ;;
+
+manager_comes_and_goes)
+    # A manager that starts after the program frames its window, which then shrinks so that the
+    # frame is 256 x 256 at (0, 0); once the manager has gone, the window alone is that again.
+    command -v openbox >/dev/null || {
+        echo "SKIP: openbox is not installed"
+        exit 77
+    }
+    start_xvfb
+    start_flyover
+    id=$(wait_window flyover)
+    [[ -n $id ]] || no_window
+    wait_placed "$id" alone "no manager"
+    start_wm openbox
+    wait_placed "$id" framed "openbox started later"
+    kill "$WM_PID"
+    wait_placed "$id" alone "openbox gone"
+    escape_ends_flyover
     ;;
 
 server_gone)

@@ -18,6 +18,9 @@ x11_cleanup() {
         kill "$pid" 2>/dev/null && alive+=("$pid")
     done
     for pid in "${alive[@]}"; do
+        # NOTE: fluxbox can deadlock in its own signal handler when asked to end; what does
+        # not end within two seconds is killed.
+        wait_exit "$pid" 2 || kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     rm -rf "$X11_TEST_DIR"
@@ -62,25 +65,20 @@ start_xvfb() {
     fail "Xvfb did not start"
 }
 
-# True when manager $1 is installed.
-have_wm() {
-    command -v "$1" >/dev/null
-}
-
 # Starts window manager $1 on $DISPLAY and waits until it manages windows; sets WM_PID.
 start_wm() {
     local name=$1 config="$X11_TEST_DIR/wm-$1"
     mkdir -p "$config"
+    local command
     case "$name" in
     # NOTE: openbox names its check window before it takes over the screen; the command it runs
     # at start-up comes after.
-    openbox) openbox --sm-disable --startup "touch $config/ready" ;;
-    # NOTE: each manager is kept from the user's own settings, which could add title bars.
-    fluxbox) HOME=$config fluxbox ;;
-    icewm) HOME=$config icewm ;;
-    jwm) HOME=$config jwm ;;
+    openbox) command=(openbox --sm-disable --startup "touch $config/ready") ;;
+    fluxbox | icewm | jwm) command=("$name") ;;
     *) fail "unknown window manager $name" ;;
-    esac >"$X11_TEST_DIR/$name.log" 2>&1 &
+    esac
+    # NOTE: each manager is kept from the user's own settings, which could add title bars.
+    HOME=$config "${command[@]}" >"$X11_TEST_DIR/$name.log" 2>&1 &
     WM_PID=$!
     track "$WM_PID"
     # A manager names its check window on the root once it has taken over the screen, and the
