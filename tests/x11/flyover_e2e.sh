@@ -214,14 +214,24 @@ manager_comes_and_goes)
     escape_ends_flyover
     ;;
 
-server_gone)
-    # The X server goes away under the running program: it ends at once, quietly, with code 0.
-    start_xvfb
-    start_flyover
-    [[ -n $(wait_window flyover) ]] || no_window
-    sleep 0.3
-    kill "$XVFB_PID"
-    ends_with_code_0 "the server ended"
+connection_lost)
+    # The connection to the X server goes, because the server ends or because the server cuts
+    # the program off (a manager's forced close): it ends at once, quietly, with code 0.
+    for way in server_ends client_killed; do
+        start_xvfb
+        start_flyover
+        id=$(wait_window flyover)
+        [[ -n $id ]] || no_window
+        sleep 0.3
+        if [[ $way == server_ends ]]; then
+            kill "$XVFB_PID"
+        else
+            xdotool windowkill "$id" || fail "xdotool could not cut the program off"
+        fi
+        ends_with_code_0 "$way"
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    done
     ;;
 
 frames)
