@@ -97,9 +97,7 @@ for ((s = 1; s <= seconds; ++s)); do
     if awk -v a="$fps" -v b="$max_fps" 'BEGIN { exit !(a > b) }'; then
         max_fps=$fps
     fi
-    if ((s % 60 == 0)); then
-        echo "soak: $s s, resident $rss KiB, $fps frames/s in the last second"
-    fi
+    echo "soak: $s s, resident $rss KiB, $fps frames/s in the last second"
 done
 end_frames=$(frames_so_far)
 end_cpu=$(cpu_ticks)
