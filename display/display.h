@@ -12,7 +12,9 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
 // Copies the whole framebuffer (width * height words, bottom row first) to the window.
 void PresentFrame(const std::uint32_t* framebuffer);
 
-// True while the Escape key is down at the moment of the call, wherever the keyboard focus is.
+// True once the user asked to end: while the Escape key is down at the moment of the call,
+// wherever the keyboard focus is, and from the moment the window was closed (through a window
+// manager, or by the display going away) on.
 bool EscapeDown();
 
 // Milliseconds from an arbitrary origin, only moving forward, wrapping modulo 2^32.

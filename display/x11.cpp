@@ -12,10 +12,29 @@
 namespace {
 
 Display* display = nullptr;
-Window window = None;
+FlightWindow flight;
 GC gc = nullptr;
 XImage image{};
 EscapeWatch escapeWatch;
+// Set once the connection to the X server is gone; nothing more is asked of it then.
+bool connectionLost = false;
+
+// NOTE: a request the server refuses, such as one about a manager's frame window that has just
+// been destroyed, would end the program by default; the frame is measured again after its change.
+int IgnoreRequestError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// NOTE: when the server goes away Xlib calls this pair of handlers; by default they print a
+// message and exit with code 1. Returning from both leaves the program to end by its usual path.
+int NoteConnectionLost(Display*) {
+    connectionLost = true;
+    return 0;
+}
+
+void KeepRunningAfterConnectionLoss(Display*, void*) {
+    connectionLost = true;
+}
 
 // A visual whose pixels are the framebuffer's words as they stand: 0x..RRGGBB in 32 bits.
 bool FindFramebufferVisual(XVisualInfo& found) {
@@ -66,8 +85,11 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
     if (!StartEscapeWatch(display, escapeWatch)) {
         return false;
     }
-    window = CreateFlightWindow(display, visual, x, y, width, height);
-    gc = XCreateGC(display, window, 0, nullptr);
+    XSetErrorHandler(IgnoreRequestError);
+    XSetIOErrorHandler(NoteConnectionLost);
+    XSetIOErrorExitHandler(display, KeepRunningAfterConnectionLoss, nullptr);
+    CreateFlightWindow(display, visual, x, y, width, height, flight);
+    gc = XCreateGC(display, flight.window, 0, nullptr);
 
     // The image describes the framebuffer itself; PresentFrame points it at the words each time.
     image.width = width;
@@ -89,19 +111,34 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
 }
 
 void PresentFrame(const std::uint32_t* framebuffer) {
+    if (connectionLost) {
+        return;
+    }
     // XPutImage only reads the data it is given.
     image.data = const_cast<char*>(reinterpret_cast<const char*>(framebuffer));
     // NOTE: X takes images top row first and refuses a negative row stride, so the bottom-up
     // framebuffer goes out one row per request, each row read from where it lies.
-    for (int row = 0; row < image.height; ++row) {
-        XPutImage(display, window, gc, &image, 0, image.height - 1 - row, 0, row,
+    for (int row = 0; row < image.height && !connectionLost; ++row) {
+        XPutImage(display, flight.window, gc, &image, 0, image.height - 1 - row, 0, row,
                   static_cast<unsigned>(image.width), 1);
     }
-    XFlush(display);
+    if (!connectionLost) {
+        XFlush(display);
+    }
 }
 
 bool EscapeDown() {
-    return PollEscape(display, escapeWatch);
+    const std::uint32_t now = ReadTick();
+    while (!connectionLost && XEventsQueued(display, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        TakeKeyEvent(display, escapeWatch, event);
+        TakeWindowEvent(flight, event, now);
+    }
+    if (!connectionLost) {
+        KeepFramePlaced(display, flight, now);
+    }
+    return connectionLost || flight.closeRequested || EscapeHeld(escapeWatch);
 }
 
 std::uint32_t ReadTick() {

@@ -22,7 +22,9 @@ void FindEscapeKeycodes(Display* display, EscapeWatch& watch) {
     XFree(symbols);
 }
 
-void TakeEvent(Display* display, EscapeWatch& watch, XEvent& event) {
+}  // namespace
+
+void TakeKeyEvent(Display* display, EscapeWatch& watch, XEvent& event) {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         if (event.xmapping.request == MappingKeyboard) {
@@ -41,8 +43,6 @@ void TakeEvent(Display* display, EscapeWatch& watch, XEvent& event) {
     }
     XFreeEventData(display, &event.xcookie);
 }
-
-}  // namespace
 
 bool StartEscapeWatch(Display* display, EscapeWatch& watch) {
     int firstEvent = 0;
@@ -76,12 +76,7 @@ bool StartEscapeWatch(Display* display, EscapeWatch& watch) {
     return true;
 }
 
-bool PollEscape(Display* display, EscapeWatch& watch) {
-    while (XEventsQueued(display, QueuedAfterReading) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        TakeEvent(display, watch, event);
-    }
+bool EscapeHeld(const EscapeWatch& watch) {
     for (int keycode = 0; keycode < 256; ++keycode) {
         if (watch.isEscape[keycode] && watch.down[keycode]) {
             return true;

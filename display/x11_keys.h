@@ -13,6 +13,8 @@ struct EscapeWatch {
 // server once; false, after one line on standard error, when the server lacks XInput 2.
 bool StartEscapeWatch(Display* display, EscapeWatch& watch);
 
-// Takes in every event already received or readable without blocking, then tells whether an
-// Escape key is down.
-bool PollEscape(Display* display, EscapeWatch& watch);
+// Follows the keyboard from one event of the connection; other events are left alone.
+void TakeKeyEvent(Display* display, EscapeWatch& watch, XEvent& event);
+
+// True while an Escape key is down, as the events taken in so far tell.
+bool EscapeHeld(const EscapeWatch& watch);

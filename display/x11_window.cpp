@@ -1,11 +1,6 @@
 #include "display/x11_window.h"
 
 #include <X11/Xatom.h>
-#include <poll.h>
-
-#include <cstdint>
-
-#include "display/display.h"
 
 namespace {
 
@@ -13,8 +8,8 @@ enum AtomIndex {
     kMotifHints,
     kState,
     kStateAbove,
-    kSupported,
-    kRequestFrameExtents,
+    kProtocols,
+    kDeleteWindow,
     kFrameExtents,
     kAtomCount
 };
@@ -22,36 +17,18 @@ enum AtomIndex {
 // NOTE: the atoms are interned, not merely looked up, so the properties can be set even when no
 // window manager runs and none of these names exists on the server yet.
 char* atomNames[kAtomCount] = {
-    const_cast<char*>("_MOTIF_WM_HINTS"),
-    const_cast<char*>("_NET_WM_STATE"),
-    const_cast<char*>("_NET_WM_STATE_ABOVE"),
-    const_cast<char*>("_NET_SUPPORTED"),
-    const_cast<char*>("_NET_REQUEST_FRAME_EXTENTS"),
-    const_cast<char*>("_NET_FRAME_EXTENTS"),
+    const_cast<char*>("_MOTIF_WM_HINTS"),     const_cast<char*>("_NET_WM_STATE"),
+    const_cast<char*>("_NET_WM_STATE_ABOVE"), const_cast<char*>("WM_PROTOCOLS"),
+    const_cast<char*>("WM_DELETE_WINDOW"),    const_cast<char*>("_NET_FRAME_EXTENTS"),
 };
 
-// How long start-up waits at most for a window manager to tell the width of its frame; a
-// running manager answers in milliseconds, a busy one may take much longer.
-constexpr int kFrameExtentsWaitMs = 1000;
+// How long the frame must keep still before it is measured: a manager moves a frame and the
+// window inside it in separate requests, and a measurement between the two would be wrong.
+constexpr std::uint32_t kSettleMs = 50;
 
-bool ManagerSupports(Display* display, const Atom* atoms, Atom wanted) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), atoms[kSupported], 0, 4096, False,
-                           XA_ATOM, &type, &format, &count, &remaining, &data) == Success &&
-        data != nullptr) {
-        const auto* supported = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i) {
-            found = supported[i] == wanted;
-        }
-    }
-    XFree(data);
-    return found;
-}
+// How many corrections one decoration gets: a manager that keeps its own idea of the size or
+// place is left with it rather than fought for ever.
+constexpr int kCorrections = 3;
 
 // Sends the window manager a message about `window` through the root window.
 void SendManagerMessage(Display* display, Window window, Atom messageType, long first,
@@ -68,56 +45,43 @@ void SendManagerMessage(Display* display, Window window, Atom messageType, long 
                SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
-// Asks a running window manager how wide the frame around `window` will be, and waits a little
-// for the answer; false when there is no manager to ask or it does not answer in time.
-bool ReadFrameExtents(Display* display, Window window, const Atom* atoms, long extents[4]) {
-    if (!ManagerSupports(display, atoms, atoms[kRequestFrameExtents])) {
-        return false;
-    }
-    XSelectInput(display, window, PropertyChangeMask);
-    SendManagerMessage(display, window, atoms[kRequestFrameExtents], 0, 0);
-    const std::uint32_t start = ReadTick();
-    bool answered = false;
+// The child of the root window that holds `window`: a manager's frame, or the window itself.
+Window OutermostWindow(Display* display, Window window) {
+    const Window root = DefaultRootWindow(display);
     for (;;) {
-        XEvent event;
-        while (!answered && XCheckTypedWindowEvent(display, window, PropertyNotify, &event)) {
-            answered = event.xproperty.atom == atoms[kFrameExtents];
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) {
+            return window;
         }
-        const int left = kFrameExtentsWaitMs - static_cast<int>(ReadTick() - start);
-        if (answered || left <= 0) {
-            break;
+        XFree(children);
+        if (parent == root || parent == None) {
+            return window;
         }
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, left);
+        window = parent;
     }
-    XSelectInput(display, window, NoEventMask);
-    if (!answered) {
+}
+
+// The outer rectangle of `window` in its parent, its X border included.
+bool OuterRectangle(Display* display, Window window, int& x, int& y, int& width, int& height) {
+    Window root = None;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, window, &root, &x, &y, &w, &h, &border, &depth)) {
         return false;
     }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const bool read =
-        XGetWindowProperty(display, window, atoms[kFrameExtents], 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32 && count == 4;
-    if (read) {
-        // Format-32 properties come back as longs: left, right, top, bottom.
-        const auto* values = reinterpret_cast<const long*>(data);
-        for (int i = 0; i < 4; ++i) {
-            extents[i] = values[i];
-        }
-    }
-    XFree(data);
-    return read;
+    // NOTE: a window's position is that of its border's outer corner, but its size leaves the
+    // border out; some managers draw their whole frame as the frame window's X border.
+    width = static_cast<int>(w + 2 * border);
+    height = static_cast<int>(h + 2 * border);
+    return true;
 }
 
 }  // namespace
 
-Window CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, int y, int width,
-                          int height) {
+void CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, int y, int width,
+                        int height, FlightWindow& flight) {
     Atom atoms[kAtomCount];
     XInternAtoms(display, atomNames, kAtomCount, False, atoms);
     const Window root = DefaultRootWindow(display);
@@ -126,10 +90,11 @@ Window CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, in
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
     attributes.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
+    attributes.event_mask = StructureNotifyMask | PropertyChangeMask;
     const Window window =
         XCreateWindow(display, root, x, y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height), 0, visual.depth, InputOutput, visual.visual,
-                      CWBackPixel | CWBorderPixel | CWColormap, &attributes);
+                      CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
 
     // NOTE: the decorations asked for are the border alone; naming resize handles as well makes
     // some managers add their title bar back.
@@ -138,16 +103,8 @@ Window CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, in
                     reinterpret_cast<const unsigned char*>(motifHints), 5);
     XChangeProperty(display, window, atoms[kState], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&atoms[kStateAbove]), 1);
+    XSetWMProtocols(display, window, &atoms[kDeleteWindow], 1);
 
-    // NOTE: a manager puts its frame around the window, so the window itself is made smaller by
-    // the frame's width; with north-west gravity the frame's outer corner lands on (x, y).
-    long extents[4] = {0, 0, 0, 0};
-    if (ReadFrameExtents(display, window, atoms, extents) && extents[0] + extents[1] < width &&
-        extents[2] + extents[3] < height) {
-        width -= static_cast<int>(extents[0] + extents[1]);
-        height -= static_cast<int>(extents[2] + extents[3]);
-        XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    }
     XSizeHints sizeHints{};
     sizeHints.flags = USPosition | USSize | PWinGravity;
     sizeHints.x = x;
@@ -168,5 +125,94 @@ Window CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, in
     // mapped; afterwards the state is changed by a message to the root window.
     SendManagerMessage(display, window, atoms[kState], 1 /* add */,
                        static_cast<long>(atoms[kStateAbove]));
-    return window;
+
+    flight = FlightWindow{};
+    flight.window = window;
+    flight.protocols = atoms[kProtocols];
+    flight.deleteWindow = atoms[kDeleteWindow];
+    flight.frameExtents = atoms[kFrameExtents];
+    flight.targetX = flight.requestX = x;
+    flight.targetY = flight.requestY = y;
+    flight.targetWidth = width;
+    flight.targetHeight = height;
+    flight.frame = window;
+}
+
+void TakeWindowEvent(FlightWindow& flight, const XEvent& event, std::uint32_t now) {
+    const Window about = event.xany.window;
+    switch (event.type) {
+        case ClientMessage:
+            if (about == flight.window && event.xclient.message_type == flight.protocols &&
+                static_cast<Atom>(event.xclient.data.l[0]) == flight.deleteWindow) {
+                flight.closeRequested = true;
+            }
+            return;
+        case PropertyNotify:
+            if (event.xproperty.atom != flight.frameExtents) {
+                return;
+            }
+            break;
+        case ConfigureNotify:
+        case ReparentNotify:
+        case MapNotify:
+            break;
+        default:
+            return;
+    }
+    if (about == flight.window || about == flight.frame) {
+        flight.placementDue = true;
+        flight.lastChangeTick = now;
+    }
+}
+
+void KeepFramePlaced(Display* display, FlightWindow& flight, std::uint32_t now) {
+    if (!flight.placementDue || now - flight.lastChangeTick < kSettleMs) {
+        return;
+    }
+    flight.placementDue = false;
+    const Window frame = OutermostWindow(display, flight.window);
+    if (frame != flight.frame) {
+        // The frame's own moves and resizes come in as events from now on.
+        if (frame != flight.window) {
+            XSelectInput(display, frame, StructureNotifyMask);
+        }
+        flight.frame = frame;
+    }
+    int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
+    int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+    if (!OuterRectangle(display, frame, frameX, frameY, frameWidth, frameHeight) ||
+        !OuterRectangle(display, flight.window, windowX, windowY, windowWidth, windowHeight)) {
+        return;
+    }
+    const int decorationWidth = frameWidth - windowWidth;
+    const int decorationHeight = frameHeight - windowHeight;
+    if (!flight.placed || decorationWidth != flight.decorationWidth ||
+        decorationHeight != flight.decorationHeight) {
+        flight.placed = true;
+        flight.decorationWidth = decorationWidth;
+        flight.decorationHeight = decorationHeight;
+        flight.correctionsLeft = kCorrections;
+    }
+    const bool sizeRight = frameWidth == flight.targetWidth && frameHeight == flight.targetHeight;
+    const bool placeRight = frameX == flight.targetX && frameY == flight.targetY;
+    if (sizeRight && placeRight) {
+        flight.correctionsLeft = 0;
+    }
+    const int width = flight.targetWidth - decorationWidth;
+    const int height = flight.targetHeight - decorationHeight;
+    if (flight.correctionsLeft == 0 || width < 1 || height < 1) {
+        return;
+    }
+    --flight.correctionsLeft;
+    if (placeRight) {
+        XResizeWindow(display, flight.window, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+        return;
+    }
+    // NOTE: managers differ in whether a requested position is the frame's corner or the
+    // window's, but either way the frame moves by as much as the request does.
+    flight.requestX -= frameX - flight.targetX;
+    flight.requestY -= frameY - flight.targetY;
+    XMoveResizeWindow(display, flight.window, flight.requestX, flight.requestY,
+                      static_cast<unsigned>(width), static_cast<unsigned>(height));
 }

@@ -5,8 +5,9 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libx11-dev libxi-dev libpng-dev libwebp-dev)
-test_packages=("${run_packages[@]}" libgtest-dev googletest libbenchmark-dev libxtst-dev openbox xvfb xauth xdotool
-    x11-utils imagemagick g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
+test_packages=("${run_packages[@]}" libgtest-dev googletest libbenchmark-dev libxtst-dev
+    libxdamage-dev openbox fluxbox icewm jwm wmctrl xvfb xauth xdotool x11-utils imagemagick
+    g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
     python3 unzip file dpkg-dev procps util-linux clang-format shellcheck git)
 
 case "${1:-run}" in

@@ -1,39 +1,43 @@
 #!/usr/bin/env bash
 # Soak test: runs the real program on a private Xvfb server for SECONDS (default 120), samples
 # its resident memory and frame rate once a second, ends it with Escape and prints the figures.
-# Fails when the program dies, exits with a code other than 0, shows no frames, or its resident
-# memory grows by more than 1 MiB after the first 5 seconds.
+# Fails when the program dies, exits with a code other than 0, says anything, goes a whole second
+# without a frame, shows more frames than its pacing (over 20 ms from one to the next) allows,
+# or its resident memory grows by more than 1 MiB after the first 5 seconds.
 #   tools/soak.sh [SECONDS]
-# FLYOVER=PATH runs that program instead of build/bin/flyover (which is built when missing).
+# FLYOVER=PATH runs that program instead of build/bin/flyover; the program and the frame counter
+# are built in build/ when missing.
 #
-# Frames are counted from the bytes the program has written to the X server (/proc/PID/io
-# wchar): each presentation is 256 row requests of 24 + 256 * 4 bytes.
+# Frames are counted from outside the program, by the damage its presentations do to its window
+# (tests/x11/frame_counter.cpp): each one repaints the whole window.
 set -euo pipefail
 
-if [ -z "${SOAK_UNDER_XVFB:-}" ]; then
-    root=$(cd "$(dirname "$0")/.." && pwd)
-    flyover=${FLYOVER:-$root/build/bin/flyover}
-    if [ -z "${FLYOVER:-}" ] && [ ! -x "$flyover" ]; then
-        cmake -S "$root" -B "$root/build" >/dev/null
-        cmake --build "$root/build" -j "$(nproc)" --target flyover >/dev/null
-    fi
-    exec xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" \
-        env SOAK_UNDER_XVFB=1 bash "$0" "${1:-120}" "$(readlink -f "$flyover")"
+root=$(cd "$(dirname "$0")/.." && pwd)
+flyover=${FLYOVER:-$root/build/bin/flyover}
+counter=$root/build/tests/x11/x11_frame_counter
+targets=()
+[ -n "${FLYOVER:-}" ] || [ -x "$flyover" ] || targets+=(flyover)
+[ -x "$counter" ] || targets+=(x11_frame_counter)
+if [ ${#targets[@]} -gt 0 ]; then
+    cmake -S "$root" -B "$root/build" -DFLYOVER_TESTS=ON >/dev/null
+    cmake --build "$root/build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 fi
+flyover=$(readlink -f "$flyover")
+seconds=${1:-120}
 
-seconds=$1
-flyover=$2
-bytes_per_frame=$((256 * (24 + 256 * 4)))
+# shellcheck source=tests/x11/xvfb.sh
+source "$root/tests/x11/xvfb.sh"
+X11_SCREEN=640x480x24
+start_xvfb
+
 warmup=5
 rss_slack_kib=1024
+# A frame begins only once the millisecond tick has moved on by 21 or more since the last one
+# began, which is more than 20 ms of real time.
+min_frame_interval_ms=20
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+work=$X11_TEST_DIR/work
+mkdir -p "$work"
 # The shipped terrain when the build made one beside the program; otherwise none is created.
 if [ -f "$(dirname "$flyover")/pic.raw" ]; then
     cp "$(dirname "$flyover")/pic.raw" "$work/pic.raw"
@@ -41,9 +45,14 @@ fi
 
 (cd "$work" && exec "$flyover") >"$work/out" 2>&1 &
 pid=$!
+track "$pid"
 ticks=$(getconf CLK_TCK)
+window=$(wait_window flyover)
+[ -n "$window" ] || fail "no window appeared: $(cat "$work/out")"
+"$counter" "$window" "$work/frames" &
+track $!
 
-io_field() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$pid/io"; }
+frames_so_far() { cat "$work/frames" 2>/dev/null || echo 0; }
 rss_kib() { awk '$1 == "VmRSS:" { print $2 }' "/proc/$pid/status"; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 
@@ -52,7 +61,7 @@ kill -0 "$pid" 2>/dev/null || {
     echo "FAIL: the program ended at once: $(cat "$work/out")" >&2
     exit 1
 }
-start_bytes=$(io_field wchar)
+start_frames=$(frames_so_far)
 start_cpu=$(cpu_ticks)
 start_time=$(date +%s.%N)
 rss_start=$(rss_kib)
@@ -60,7 +69,7 @@ rss_base=""
 rss_max=$rss_start
 min_fps=""
 max_fps=0
-last_bytes=$start_bytes
+last_frames=$start_frames
 last_time=$start_time
 for ((s = 1; s <= seconds; ++s)); do
     sleep 1
@@ -68,12 +77,13 @@ for ((s = 1; s <= seconds; ++s)); do
         echo "FAIL: the program died after $s s: $(cat "$work/out")" >&2
         exit 1
     fi
-    bytes=$(io_field wchar)
+    frames=$(frames_so_far)
     now=$(date +%s.%N)
     rss=$(rss_kib)
-    fps=$(awk -v b=$((bytes - last_bytes)) -v f=$bytes_per_frame -v t="$now" -v l="$last_time" \
-        'BEGIN { printf "%.1f", b / f / (t - l) }')
-    last_bytes=$bytes
+    fps=$(awk -v n=$((frames - last_frames)) -v t="$now" -v l="$last_time" \
+        'BEGIN { printf "%.1f", n / (t - l) }')
+    ((frames > last_frames)) || fail "no frame was presented in second $s"
+    last_frames=$frames
     last_time=$now
     ((s != warmup)) || rss_base=$rss
     ((rss <= rss_max)) || rss_max=$rss
@@ -87,11 +97,9 @@ for ((s = 1; s <= seconds; ++s)); do
     if awk -v a="$fps" -v b="$max_fps" 'BEGIN { exit !(a > b) }'; then
         max_fps=$fps
     fi
-    if ((s % 60 == 0)); then
-        echo "soak: $s s, resident $rss KiB, $fps frames/s in the last second"
-    fi
+    echo "soak: $s s, resident $rss KiB, $fps frames/s in the last second"
 done
-end_bytes=$(io_field wchar)
+end_frames=$(frames_so_far)
 end_cpu=$(cpu_ticks)
 end_time=$(date +%s.%N)
 rss_end=$(rss_kib)
@@ -108,7 +116,7 @@ code=0
 wait "$pid" || code=$?
 pid=""
 
-frames=$(((end_bytes - start_bytes + bytes_per_frame / 2) / bytes_per_frame))
+frames=$((end_frames - start_frames))
 awk -v frames="$frames" -v t0="$start_time" -v t1="$end_time" -v c0="$start_cpu" \
     -v c1="$end_cpu" -v hz="$ticks" -v rs="$rss_start" -v rb="${rss_base:-$rss_start}" \
     -v rm="$rss_max" -v re="$rss_end" -v hwm="$hwm" -v lo="$min_fps" -v hi="$max_fps" 'BEGIN {
@@ -131,6 +139,11 @@ awk -v frames="$frames" -v t0="$start_time" -v t1="$end_time" -v c0="$start_cpu"
     echo "FAIL: no frames were presented" >&2
     exit 1
 }
+# Over the whole run, so that frames the server draws late and then all at once do not count
+# against the pacing; one frame is allowed at each end of the span.
+awk -v n="$frames" -v t0="$start_time" -v t1="$end_time" -v ms="$min_frame_interval_ms" \
+    'BEGIN { exit !(n > (t1 - t0) * 1000 / ms + 2) }' &&
+    fail "$frames frames in $seconds s: more than the pacing allows"
 [ ! -s "$work/out" ] || {
     echo "FAIL: the program wrote: $(head -c 500 "$work/out")" >&2
     exit 1

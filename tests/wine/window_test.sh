@@ -13,37 +13,25 @@ exe=$win32_dir/bin/flyover.exe
 # A prefix of its own: its desktop process binds to this test's X screen.
 prefix=$win32_dir/wineprefix-window
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/x11/xvfb.sh
+source "$here/../x11/xvfb.sh"
 
 [ -f "$exe" ] || fail "no $exe: build the Windows tree first"
 rm -rf "${work:?}"/*
 
-xvfb_pid=
 wine_pid=
 cleanup() {
     if [ -n "$wine_pid" ]; then
         kill "$wine_pid" 2>/dev/null || true
     fi
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-    fi
+    x11_cleanup
 }
 trap cleanup EXIT
 
-# A 24-bit screen, so that every pixel word reaches the screen exactly; Xvfb picks a free display.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+# A 24-bit screen, so that every pixel word reaches the screen exactly.
+X11_SCREEN=640x480x24
+start_xvfb
 
 # The prefix's processes may be left over from a run that was interrupted.
 mkdir -p "$prefix"

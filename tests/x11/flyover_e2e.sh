@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end checks of the real program on a private Xvfb server.
-# Usage: flyover_e2e.sh CASE PATH-TO-FLYOVER
+# Usage: flyover_e2e.sh CASE PATH-TO-FLYOVER [WINDOW-MANAGER]
 set -u
 # shellcheck source=tests/x11/xvfb.sh
 source "$(dirname "$0")/xvfb.sh"
@@ -33,11 +33,55 @@ escape_ends_flyover() {
     # held for a fifth of a second, as a hand holds it.
     xdotool keydown Escape sleep 0.2 keyup Escape &
     track $!
-    wait_exit "$FLYOVER_PID" 1 || fail "the program still runs a second after Escape"
+    ends_with_code_0 Escape
+}
+
+# Checks that the program ends within a second of $1, with exit code 0 and nothing said.
+ends_with_code_0() {
+    wait_exit "$FLYOVER_PID" 1 || fail "the program still runs a second after $1"
     wait "$FLYOVER_PID"
     local code=$?
-    [[ $code -eq 0 ]] || fail "exit code $code after Escape"
+    [[ $code -eq 0 ]] || fail "exit code $code after $1"
     [[ ! -s "$X11_TEST_DIR/stderr" ]] || fail "unexpected output: $(<"$X11_TEST_DIR/stderr")"
+}
+
+# Waits for window $1, $2 ("framed" by a manager or "alone"), to have an outer rectangle of
+# 256 x 256 at (0, 0), and checks that it keeps it; $3 names the situation in a failure.
+wait_placed() {
+    local i state
+    for ((i = 0; i < 100; ++i)); do
+        read -r frame rect < <(frame_rectangle "$1")
+        state=framed
+        [[ $frame != "$1" ]] || state=alone
+        [[ $state == "$2" && $rect == "0 0 256 256" ]] && break
+        sleep 0.05
+    done
+    [[ $state == "$2" ]] || fail "$3: the window is $state"
+    [[ $rect == "0 0 256 256" ]] || fail "$3: the frame is $rect (x y width height)"
+    sleep 0.5
+    read -r frame rect < <(frame_rectangle "$1")
+    [[ $rect == "0 0 256 256" ]] || fail "$3: the frame moved on to $rect"
+}
+
+# Prints "x y" of the outer top-left corner of window $1 on the screen.
+absolute_corner() {
+    xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+        END { print x + 0, y + 0 }'
+}
+
+# Prints the outermost window that holds window $1 (a manager's frame, or $1 itself) and that
+# window's outer rectangle, X border included: "frame x y width height".
+frame_rectangle() {
+    local window=$1 parent root
+    root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+    while parent=$(xwininfo -id "$window" -tree | awk '/Parent window id/ { print $4 }') &&
+        [[ -n $parent && $parent != "$root" ]]; do
+        window=$parent
+    done
+    xwininfo -id "$window" | awk -F: -v id="$window" '
+        /Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+        /Width/ { w = $2 } /Height/ { h = $2 } /Border width/ { b = $2 }
+        END { print id, x + 0, y + 0, w + 2 * b, h + 2 * b }'
 }
 
 # Writes a detail image whose every byte is 1, which leaves the deposit walk's relief as it is.
@@ -105,49 +149,89 @@ window)
     escape_ends_flyover
     ;;
 
-window_managed)
-    # Under a window manager: the frame's outer rectangle is 256 x 256 at (0, 0), with a border of
-    # the same width on top as on the left (no title bar), and the window stays above a newer one.
+managed)
+    # Under window manager $3: the frame's outer rectangle settles at 256 x 256 at (0, 0) and
+    # stays there, with a border as wide on top as on the left (no title bar); the window stays
+    # above a newer one; closing it through the manager ends the program as Escape does.
+    wm=$3
+    for tool in "$wm" wmctrl; do
+        command -v "$tool" >/dev/null || {
+            echo "SKIP: $tool is not installed"
+            exit 77
+        }
+    done
+    start_xvfb
+    start_wm "$wm"
+    start_flyover
+    id=$(wait_window flyover)
+    [[ -n $id ]] || no_window
+    wait_placed "$id" framed "$wm"
+    read -r wx wy < <(absolute_corner "$id")
+    read -r fx fy < <(absolute_corner "$frame")
+    ((wy - fy == wx - fx && wx - fx >= 0)) ||
+        fail "$wm: the window lies at ($((wx - fx)), $((wy - fy))) in its frame: a title bar?"
+    xmessage -geometry +0+0 "newer window" &
+    track $!
+    other=$(wait_window xmessage)
+    [[ -n $other ]] || fail "no other window appeared"
+    # NOTE: some managers keep _NET_CLIENT_LIST_STACKING apart from the real order, so the
+    # server's own stacking of the frames is read: xwininfo lists the root's children top first.
+    for ((i = 0; i < 100; ++i)); do
+        read -r other_frame _ < <(frame_rectangle "$other")
+        [[ $other_frame != "$other" ]] && break
+        sleep 0.05
+    done
+    [[ $other_frame != "$other" ]] || fail "$wm never framed the newer window"
+    sleep 0.3
+    order=$(xwininfo -root -children | awk -v a="$frame" -v b="$other_frame" '
+        $1 == a || $1 == b { printf "%s ", ($1 == a ? "program" : "newer") }')
+    [[ $order == "program newer " ]] || fail "$wm stacks top first: $order"
+    # A size the user gives the window is kept.
+    wmctrl -i -r "$id" -e 0,-1,-1,200,180 || fail "wmctrl could not resize the window"
+    sleep 0.5
+    size=$(xwininfo -id "$id" | awk -F: '/Width/ { w = $2 } /Height/ { h = $2 } END { print w + 0, h + 0 }')
+    [[ $size == "200 180" ]] || fail "$wm: the window is $size after the user made it 200 180"
+    wmctrl -i -c "$id" || fail "wmctrl could not close the window"
+    ends_with_code_0 "closing the window"
+    ;;
+
+manager_comes_and_goes)
+    # A manager that starts after the program frames its window, which then shrinks so that the
+    # frame is 256 x 256 at (0, 0); once the manager has gone, the window alone is that again.
     command -v openbox >/dev/null || {
         echo "SKIP: openbox is not installed"
         exit 77
     }
     start_xvfb
-    # The manager runs its start-up command once it is ready to manage windows.
-    openbox --sm-disable --startup "touch $X11_TEST_DIR/openbox.ready" \
-        >"$X11_TEST_DIR/openbox.log" 2>&1 &
-    track $!
-    for ((i = 0; i < 400; ++i)); do
-        [[ -e "$X11_TEST_DIR/openbox.ready" ]] && break
-        sleep 0.05
-    done
-    [[ -e "$X11_TEST_DIR/openbox.ready" ]] || fail "openbox did not start"
     start_flyover
     id=$(wait_window flyover)
     [[ -n $id ]] || no_window
-    sleep 0.5
-    frame=$(xwininfo -id "$id" -tree | awk '/Parent window id/ { print $4 }')
-    read -r fx fy fw fh < <(xwininfo -id "$frame" | awk -F: '
-        /Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
-        /Width/ { w = $2 } /Height/ { h = $2 } /Border width/ { b = $2 }
-        END { print x + 0, y + 0, w + 2 * b, h + 2 * b }')
-    [[ "$fx $fy $fw $fh" == "0 0 256 256" ]] || fail "frame is ${fw}x${fh} at ($fx, $fy)"
-    read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS |
-        sed 's/.*= //; s/,/ /g')
-    ((top == left && left > 0)) || fail "frame extents $left $right $top $bottom: a title bar?"
-    xmessage -geometry +0+0 "newer window" &
-    track $!
-    other=$(wait_window xmessage)
-    [[ -n $other ]] || fail "no other window appeared"
-    # The manager's stacking list, bottom first, once it holds the newer window.
-    for ((i = 0; i < 200; ++i)); do
-        stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-        grep -qw "$(printf '0x%x' "$other")" <<<"$stacking" && break
-        sleep 0.05
-    done
-    ((i < 200)) || fail "the manager never listed the newer window"
-    (($(awk '{ print $NF }' <<<"$stacking") == id)) || fail "a newer window is above the program's"
+    wait_placed "$id" alone "no manager"
+    start_wm openbox
+    wait_placed "$id" framed "openbox started later"
+    kill "$WM_PID"
+    wait_placed "$id" alone "openbox gone"
     escape_ends_flyover
+    ;;
+
+connection_lost)
+    # The connection to the X server goes, because the server ends or because the server cuts
+    # the program off (a manager's forced close): it ends at once, quietly, with code 0.
+    for way in server_ends client_killed; do
+        start_xvfb
+        start_flyover
+        id=$(wait_window flyover)
+        [[ -n $id ]] || no_window
+        sleep 0.3
+        if [[ $way == server_ends ]]; then
+            kill "$XVFB_PID"
+        else
+            xdotool windowkill "$id" || fail "xdotool could not cut the program off"
+        fi
+        ends_with_code_0 "$way"
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    done
     ;;
 
 frames)
