@@ -8,14 +8,13 @@
 # sanitizer runtime reads /proc files of varying length); the read counts are then not checked.
 set -euo pipefail
 
-for tool in xvfb-run xdotool import setpriv; do
+for tool in Xvfb xdotool import setpriv; do
     command -v "$tool" >/dev/null ||
-        { echo "FAIL: $tool is missing (Debian: xvfb xauth xdotool imagemagick util-linux)" >&2 && exit 1; }
+        { echo "FAIL: $tool is missing (Debian: xvfb xdotool imagemagick util-linux)" >&2 && exit 1; }
 done
 if [ -z "${BAD_DETAIL_UNDER_XVFB:-}" ]; then
-    # NOTE: -ac lets the unprivileged user of the unreadable-file case connect; the server is
-    # private, on a free display number, and reachable through its local socket only.
-    exec xvfb-run -a -s "-screen 0 640x480x24 -ac -nolisten tcp" \
+    # The unprivileged user of the unreadable-file case must be able to connect.
+    exec bash "$(dirname "$0")/../x11/xvfb.sh" --screen 640x480x24 --any-local-user \
         env BAD_DETAIL_UNDER_XVFB=1 bash "$0" "$@"
 fi
 

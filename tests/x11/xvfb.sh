@@ -2,12 +2,15 @@
 # The one way the tests start an X server: a private Xvfb on a free display, optionally a window
 # manager, both waited for until ready, and every process started here ended with the script.
 # Sourced, it gives the functions below; executed, it runs one command under its own server:
-#   xvfb.sh [--wm MANAGER] [--screen WxHxD] COMMAND [ARGS...]
-# MANAGER is one of those x11_start_wm knows (openbox, fluxbox, icewm, jwm) or "none".
+#   xvfb.sh [--wm MANAGER] [--screen WxHxD] [--any-local-user] COMMAND [ARGS...]
+# MANAGER is one of those start_wm knows (openbox, fluxbox, icewm, jwm) or "none".
+# --any-local-user (X11_ANY_LOCAL_USER=1 when sourced) lets other local users connect, for tests
+# that run a client as another user; the server still listens on its local socket only.
 
 X11_TEST_DIR=$(mktemp -d)
 X11_TEST_PIDS=()
 X11_SCREEN=${X11_SCREEN:-1024x768x24}
+X11_ANY_LOCAL_USER=${X11_ANY_LOCAL_USER:-0}
 
 # Ends every tracked process that still runs and removes the scratch directory.
 x11_cleanup() {
@@ -47,7 +50,9 @@ start_xvfb() {
     : >"$X11_TEST_DIR/display"
     # NOTE: by default the server resets when its last client leaves, dropping a client that is
     # just connecting; with several tools coming and going that loses the program's connection.
-    Xvfb -displayfd 3 -screen 0 "$X11_SCREEN" -nolisten tcp -noreset \
+    local access=()
+    [[ $X11_ANY_LOCAL_USER == 1 ]] && access=(-ac)
+    Xvfb -displayfd 3 -screen 0 "$X11_SCREEN" -nolisten tcp -noreset "${access[@]}" \
         3>"$X11_TEST_DIR/display" 2>"$X11_TEST_DIR/xvfb.log" &
     XVFB_PID=$!
     track "$XVFB_PID"
@@ -128,13 +133,15 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     wm=none
     while [[ ${1:-} == --* ]]; do
         case "$1" in
-        --wm) wm=$2 ;;
-        --screen) X11_SCREEN=$2 ;;
+        --wm) wm=$2 && shift ;;
+        --screen) X11_SCREEN=$2 && shift ;;
+        --any-local-user) X11_ANY_LOCAL_USER=1 ;;
         *) fail "unknown option $1" ;;
         esac
-        shift 2
+        shift
     done
-    [[ $# -gt 0 ]] || fail "usage: xvfb.sh [--wm MANAGER] [--screen WxHxD] COMMAND [ARGS...]"
+    [[ $# -gt 0 ]] ||
+        fail "usage: xvfb.sh [--wm MANAGER] [--screen WxHxD] [--any-local-user] COMMAND [ARGS...]"
     start_xvfb
     [[ $wm == none ]] || start_wm "$wm"
     "$@"
