@@ -47,7 +47,7 @@ void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march) {
     state.counters["per_sample"] = Counter(static_cast<double>(samples),
                                            Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["samples"] = static_cast<double>(samples);
-    if (march != MarchRaysSimple) {
+    if (march != MarchRaysReference) {
         state.counters["remarched"] = FastMarchRedoCount();
     }
 }
@@ -99,11 +99,12 @@ void March(benchmark::State& state, Which which, MarchFn march) {
     AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, origin), march);
 }
 
-#define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                                                \
-    BENCHMARK_CAPTURE(fn, scene / simple, which, MarchRaysSimple)->Unit(benchmark::kMillisecond); \
-    BENCHMARK_CAPTURE(fn, scene / fast_sse2, which, MarchRaysFastSse2)                            \
-        ->Unit(benchmark::kMillisecond);                                                          \
-    BENCHMARK_CAPTURE(fn, scene / fast_avx2, which, MarchRaysFastAvx2)                            \
+#define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                      \
+    BENCHMARK_CAPTURE(fn, scene / reference, which, MarchRaysReference) \
+        ->Unit(benchmark::kMillisecond);                                \
+    BENCHMARK_CAPTURE(fn, scene / fast_sse2, which, MarchRaysFastSse2)  \
+        ->Unit(benchmark::kMillisecond);                                \
+    BENCHMARK_CAPTURE(fn, scene / fast_avx2, which, MarchRaysFastAvx2)  \
         ->Unit(benchmark::kMillisecond)
 
 FLYOVER_SCENE_BENCHMARKS(Frame, worst, Which::kWorst);

@@ -22,8 +22,8 @@ using MarchFn = void (*)(const ViewRay* rays, std::int32_t count, const std::uin
                          MarchOrigin origin, std::uint32_t* framebuffer);
 
 // The reference march: every ray stepped in 80-bit extended precision, one sample at a time.
-void MarchRaysSimple(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                     MarchOrigin origin, std::uint32_t* framebuffer);
+void MarchRaysReference(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                        MarchOrigin origin, std::uint32_t* framebuffer);
 
 // The pixel word of one ray under the reference march.
-std::uint32_t MarchRaySimple(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);
+std::uint32_t MarchRayReference(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);

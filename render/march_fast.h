@@ -6,11 +6,11 @@
 
 #include "render/march.h"
 
-// Same words as MarchRaysSimple, eight rays at a time; runs only where CpuHasAvx2() is true.
+// Same words as MarchRaysReference, eight rays at a time; runs only where CpuHasAvx2() is true.
 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
                        MarchOrigin origin, std::uint32_t* framebuffer);
 
-// Same words as MarchRaysSimple, four rays at a time; needs only SSE2.
+// Same words as MarchRaysReference, four rays at a time; needs only SSE2.
 void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
                        MarchOrigin origin, std::uint32_t* framebuffer);
 

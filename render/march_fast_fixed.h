@@ -21,7 +21,7 @@
 // window is +-32 K > B around every half-integer. A ray none of whose samples up to its hit is
 // near reads the same cells as the reference march at every sample, so it ends at the same
 // sample with the same word. Every other ray, and every ray outside the range checks (NaN and
-// infinities fail them), is marched again by MarchRaySimple. The marches may flag more rays
+// infinities fail them), is marched again by MarchRayReference. The marches may flag more rays
 // than that (they go on checking a ray after it has ended), never fewer. The first sample is
 // not read at all: its level, 256, is above every cell. All of this assumes the SSE unit in its
 // default mode, rounding to nearest without flushing denormals, which nothing here changes.
@@ -40,10 +40,10 @@ inline constexpr std::int32_t kNearHalfWidth = 32;  // in units of K
 inline constexpr std::int32_t kLaneOffset = 0x00800000 + kNearHalfWidth;
 inline constexpr std::int32_t kNearMask = 0x00FFFFFF & ~(2 * kNearHalfWidth - 1);
 static_assert((kNearHalfWidth & (kNearHalfWidth - 1)) == 0, "the window is a bit mask");
-inline constexpr double kMaxStep = 64.0;            // a fast ray has |x|, |y| below this times |z|
-inline constexpr double kMaxT = 4096.0;             // bound on t
-inline constexpr double kMaxPosition = 0x1p25;      // bound on |columnPos| and |rowPos|
-inline constexpr std::int32_t kFirstLevelM1 = 247;  // level of the second sample, minus 1
+inline constexpr double kMaxStep = 64.0;        // a fast ray has |x|, |y| below this times |z|
+inline constexpr double kMaxT = 4096.0;         // bound on t
+inline constexpr double kMaxPosition = 0x1p25;  // bound on |columnPos| and |rowPos|
+inline constexpr std::int32_t kFirstLevelLess1 = 247;  // level of the second sample, minus 1
 
 // Whether the frame's origin lies within the range the bound holds for.
 inline bool OriginInFixedRange(const MarchOrigin& origin) {
@@ -63,18 +63,18 @@ inline std::int32_t RemarchLanes(unsigned lanes, const ViewRay* rays, std::int32
     std::int32_t redos = 0;
     for (; lanes != 0; lanes &= lanes - 1, ++redos) {
         const int j = __builtin_ctz(lanes);
-        framebuffer[count - 1 - (k + j)] = MarchRaySimple(rays[k + j], cells, origin);
+        framebuffer[count - 1 - (k + j)] = MarchRayReference(rays[k + j], cells, origin);
     }
     return redos;
 }
 
 // Writes the reference march's words for rays[k..count), the rays left over after the last
 // whole group; returns how many there were.
-inline std::int32_t MarchRestSimple(const ViewRay* rays, std::int32_t k, std::int32_t count,
-                                    const std::uint8_t* cells, MarchOrigin origin,
-                                    std::uint32_t* framebuffer) {
+inline std::int32_t MarchRestReference(const ViewRay* rays, std::int32_t k, std::int32_t count,
+                                       const std::uint8_t* cells, MarchOrigin origin,
+                                       std::uint32_t* framebuffer) {
     for (std::int32_t i = k; i < count; ++i) {
-        framebuffer[count - 1 - i] = MarchRaySimple(rays[i], cells, origin);
+        framebuffer[count - 1 - i] = MarchRayReference(rays[i], cells, origin);
     }
     return count - k;
 }

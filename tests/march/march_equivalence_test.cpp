@@ -71,7 +71,7 @@ Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, Marc
                  long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
     expected.assign(count + kGuardWords, kGuard);
-    MarchRaysSimple(rays, count, cells, origin, expected.data());
+    MarchRaysReference(rays, count, cells, origin, expected.data());
     Mismatch result;
     for (const Variant& variant : FastVariants()) {
         actual.assign(count + kGuardWords, kGuard);
@@ -249,7 +249,7 @@ TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
         }
         for (const Variant& variant : FastVariants()) {
             RenderState reference{
-                {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableA.data(), &map, MarchRaysSimple};
+                {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableA.data(), &map, MarchRaysReference};
             RenderState fast{
                 {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableB.data(), &map, variant.march};
             int mismatches = 0;
@@ -452,7 +452,7 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         RandomRays(random, tables[i]);
         origins[i] = OriginOf(RandomCamera(random));
         expected[i].resize(kRays);
-        MarchRaysSimple(tables[i].data(), kRays, maps[i].cells, origins[i], expected[i].data());
+        MarchRaysReference(tables[i].data(), kRays, maps[i].cells, origins[i], expected[i].data());
     }
     for (const Variant& variant : FastVariants()) {
         int mismatches[kThreads] = {};
