@@ -40,7 +40,8 @@ bool Runnable(benchmark::State& state, MarchFn march) {
 
 // Time per call and per sample (as inverted rates: Google Benchmark prints them as times), the
 // reference march's samples per call and, for a fast march, the rays it left to the reference.
-void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march) {
+void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
+                 std::int32_t remarched) {
     using benchmark::Counter;
     state.counters["per_call"] =
         Counter(1.0, Counter::kIsIterationInvariantRate | Counter::kInvert);
@@ -48,7 +49,7 @@ void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march) {
                                            Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["samples"] = static_cast<double>(samples);
     if (march != MarchRaysReference) {
-        state.counters["remarched"] = FastMarchRedoCount();
+        state.counters["remarched"] = remarched;
     }
 }
 
@@ -61,18 +62,19 @@ void Frame(benchmark::State& state, Which which, MarchFn march) {
     std::vector<ViewRay> table(kRays);
     std::vector<std::uint32_t> framebuffer(kRays);
     RenderState render{scene.camera, table.data(), scene.map, march};
+    std::int32_t remarched = 0;
     for (auto _ : state) {
         render.camera = scene.camera;
         if (which == Which::kTie) {
-            DrawTieFrame(render, framebuffer.data());
+            remarched = DrawTieFrame(render, framebuffer.data());
         } else {
-            RenderFrame(render, scene.elapsedMs, framebuffer.data(), kSide, kSide);
+            remarched = RenderFrame(render, scene.elapsedMs, framebuffer.data(), kSide, kSide);
         }
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
     AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, OriginOf(render.camera)),
-                march);
+                march, remarched);
 }
 
 // The march alone, on the frame's view rays.
@@ -91,12 +93,14 @@ void March(benchmark::State& state, Which which, MarchFn march) {
     }
     const MarchOrigin origin = OriginOf(render.camera);
     SetExtendedPrecision();
+    std::int32_t remarched = 0;
     for (auto _ : state) {
-        march(table.data(), kRays, scene.map->cells, origin, framebuffer.data());
+        remarched = march(table.data(), kRays, scene.map->cells, origin, framebuffer.data());
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
-    AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, origin), march);
+    AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, origin), march,
+                remarched);
 }
 
 #define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                      \

@@ -17,13 +17,15 @@ struct MarchOrigin {
 };
 
 // Marches rays[0..count) through the 256x256 `cells` and writes the word of entry k to
-// framebuffer[count - 1 - k]. Needs the x87 unit in extended precision.
-using MarchFn = void (*)(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                         MarchOrigin origin, std::uint32_t* framebuffer);
+// framebuffer[count - 1 - k]. Returns how many of the rays a fast march left to the reference
+// march (0 for the reference march itself). Needs the x87 unit in extended precision.
+using MarchFn = std::int32_t (*)(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                                 MarchOrigin origin, std::uint32_t* framebuffer);
 
 // The reference march: every ray stepped in 80-bit extended precision, one sample at a time.
-void MarchRaysReference(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                        MarchOrigin origin, std::uint32_t* framebuffer);
+// Returns 0.
+std::int32_t MarchRaysReference(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                                MarchOrigin origin, std::uint32_t* framebuffer);
 
 // The pixel word of one ray under the reference march.
 std::uint32_t MarchRayReference(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);

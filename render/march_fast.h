@@ -1,5 +1,7 @@
 // The fast exact march: rays stepped several at a time in 32-bit fixed point, and every ray that
 // comes near a rounding boundary marched again by the reference march, so the words are the same.
+// Each returns the rays it left to the reference march: those near a rounding boundary, those
+// outside the fixed-point range, and a tail shorter than one group.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +9,12 @@
 #include "render/march.h"
 
 // Same words as MarchRaysReference, eight rays at a time; runs only where CpuHasAvx2() is true.
-void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                       MarchOrigin origin, std::uint32_t* framebuffer);
+std::int32_t MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                               MarchOrigin origin, std::uint32_t* framebuffer);
 
 // Same words as MarchRaysReference, four rays at a time; needs only SSE2.
-void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                       MarchOrigin origin, std::uint32_t* framebuffer);
+std::int32_t MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                               MarchOrigin origin, std::uint32_t* framebuffer);
 
 // Whether this processor and operating system run AVX2 code.
 bool CpuHasAvx2();
-
-// How many rays the most recent fast march (on any thread) left to the reference march: those near
-// a rounding boundary, those outside the fixed-point range, and a tail shorter than one group.
-std::int32_t FastMarchRedoCount();

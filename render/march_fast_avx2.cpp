@@ -219,13 +219,12 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* ce
 
 }  // namespace
 
-FLYOVER_AVX2 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
-                                    const std::uint8_t* cells, MarchOrigin origin,
-                                    std::uint32_t* framebuffer) {
+FLYOVER_AVX2 std::int32_t MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
+                                            const std::uint8_t* cells, MarchOrigin origin,
+                                            std::uint32_t* framebuffer) {
     if (!OriginInFixedRange(origin)) {
         MarchRaysReference(rays, count, cells, origin, framebuffer);
-        fastMarchRedoCount.store(count, std::memory_order_relaxed);
-        return;
+        return count;
     }
     // Set up a chunk of groups first, then march them: the set-up of one group (divisions,
     // conversions) then overlaps with that of the next instead of delaying every march.
@@ -251,6 +250,5 @@ FLYOVER_AVX2 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
             redos += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
         }
     }
-    redos += MarchRestReference(rays, k, count, cells, origin, framebuffer);
-    fastMarchRedoCount.store(redos, std::memory_order_relaxed);
+    return redos + MarchRestReference(rays, k, count, cells, origin, framebuffer);
 }

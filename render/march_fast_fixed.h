@@ -27,7 +27,6 @@
 // default mode, rounding to nearest without flushing denormals, which nothing here changes.
 #pragma once
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -50,10 +49,6 @@ inline bool OriginInFixedRange(const MarchOrigin& origin) {
     return std::fabs(origin.t) <= kMaxT && std::fabs(origin.columnPos) <= kMaxPosition &&
            std::fabs(origin.rowPos) <= kMaxPosition;
 }
-
-// Written by the fast marches at the end of each call (they may run on several threads at once);
-// read through FastMarchRedoCount().
-extern std::atomic<std::int32_t> fastMarchRedoCount;
 
 // Writes the reference march's words for the rays rays[k + j] whose bit j is set in `lanes`;
 // returns how many there were.

@@ -160,12 +160,11 @@ unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, std::uin
 
 }  // namespace
 
-void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                       MarchOrigin origin, std::uint32_t* framebuffer) {
+std::int32_t MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                               MarchOrigin origin, std::uint32_t* framebuffer) {
     if (!OriginInFixedRange(origin)) {
         MarchRaysReference(rays, count, cells, origin, framebuffer);
-        fastMarchRedoCount.store(count, std::memory_order_relaxed);
-        return;
+        return count;
     }
     // Set up a chunk of groups first, then march them, so that set-ups overlap each other.
     const Origin2 o{_mm_set1_pd(origin.t), _mm_set1_pd(origin.columnPos),
@@ -190,6 +189,5 @@ void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8
             redos += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
         }
     }
-    redos += MarchRestReference(rays, k, count, cells, origin, framebuffer);
-    fastMarchRedoCount.store(redos, std::memory_order_relaxed);
+    return redos + MarchRestReference(rays, k, count, cells, origin, framebuffer);
 }

@@ -17,9 +17,10 @@ struct RenderState {
 };
 
 // Advances the camera for `elapsedMs`, rebuilds the view rays and writes every one of the
-// width * height words of `framebuffer` (bottom row first).
-void RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer,
-                 std::int32_t width, std::int32_t height);
+// width * height words of `framebuffer` (bottom row first). Returns the march's count of rays
+// left to the reference march.
+std::int32_t RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer,
+                         std::int32_t width, std::int32_t height);
 
 // The march origin for the camera as it stands.
 MarchOrigin OriginOf(const CameraState& camera);

@@ -75,9 +75,9 @@ Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, Marc
     Mismatch result;
     for (const Variant& variant : FastVariants()) {
         actual.assign(count + kGuardWords, kGuard);
-        variant.march(rays, count, cells, origin, actual.data());
+        const std::int32_t remarched = variant.march(rays, count, cells, origin, actual.data());
         if (redos != nullptr) {
-            *redos += FastMarchRedoCount();
+            *redos += remarched;
         }
         for (int i = 0; i < count + kGuardWords; ++i) {
             if (actual[i] == expected[i]) {
