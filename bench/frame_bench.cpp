@@ -16,6 +16,17 @@ namespace {
 constexpr int kSide = 256;
 constexpr int kRays = kSide * kSide;
 
+// The marches of this build; those a build lacks are null and reported as skipped.
+#ifdef FLYOVER_X86
+constexpr MarchFn kReferenceX87 = MarchRaysReference;
+constexpr MarchFn kFastSse2 = MarchRaysFastSse2;
+constexpr MarchFn kFastAvx2 = MarchRaysFastAvx2;
+#else
+constexpr MarchFn kReferenceX87 = nullptr;
+constexpr MarchFn kFastSse2 = nullptr;
+constexpr MarchFn kFastAvx2 = nullptr;
+#endif
+
 enum class Which { kWorst, kTypical, kTie };
 
 Scene MakeScene(Which which) {
@@ -103,13 +114,12 @@ void March(benchmark::State& state, Which which, MarchFn march) {
                 remarched);
 }
 
-#define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                      \
-    BENCHMARK_CAPTURE(fn, scene / reference, which, MarchRaysReference) \
-        ->Unit(benchmark::kMillisecond);                                \
-    BENCHMARK_CAPTURE(fn, scene / fast_sse2, which, MarchRaysFastSse2)  \
-        ->Unit(benchmark::kMillisecond);                                \
-    BENCHMARK_CAPTURE(fn, scene / fast_avx2, which, MarchRaysFastAvx2)  \
-        ->Unit(benchmark::kMillisecond)
+#define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                                                 \
+    BENCHMARK_CAPTURE(fn, scene / reference, which, kReferenceX87)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(fn, scene / fast_portable, which, MarchRaysFastPortable)                     \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK_CAPTURE(fn, scene / fast_sse2, which, kFastSse2)->Unit(benchmark::kMillisecond);     \
+    BENCHMARK_CAPTURE(fn, scene / fast_avx2, which, kFastAvx2)->Unit(benchmark::kMillisecond)
 
 FLYOVER_SCENE_BENCHMARKS(Frame, worst, Which::kWorst);
 FLYOVER_SCENE_BENCHMARKS(Frame, typical, Which::kTypical);

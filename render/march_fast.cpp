@@ -1,8 +1,11 @@
+// Choosing the fast march for the processor the program runs on.
 #include "render/march_fast.h"
 
-#include "render/march_fast_fixed.h"
-
-bool CpuHasAvx2() {
-    // The builtin also checks that the operating system saves the 256-bit registers.
-    return __builtin_cpu_supports("avx2");
+MarchFn SelectMarch() {
+#ifdef FLYOVER_X86
+    // Every x86 build assumes SSE2 (the 32-bit one computes in it), so it never falls further.
+    return CpuHasAvx2() ? MarchRaysFastAvx2 : MarchRaysFastSse2;
+#else
+    return MarchRaysFastPortable;
+#endif
 }

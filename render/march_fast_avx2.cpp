@@ -18,7 +18,6 @@ static_assert(sizeof(ViewRay) == 16 && offsetof(ViewRay, x) == 0 && offsetof(Vie
               "the loads below read a ViewRay as four 32-bit words");
 
 constexpr int kLanes = 8;
-constexpr int kChunkGroups = 32;  // groups set up ahead of their march: 6 KB of stack
 
 // A group of eight rays ready to march: lanes at the second sample, as the march reads them.
 struct GroupStart {
@@ -218,6 +217,11 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* ce
 }
 
 }  // namespace
+
+bool CpuHasAvx2() {
+    // The builtin also checks that the operating system saves the 256-bit registers.
+    return __builtin_cpu_supports("avx2");
+}
 
 FLYOVER_AVX2 std::int32_t MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
                                             const std::uint8_t* cells, MarchOrigin origin,

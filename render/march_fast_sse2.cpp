@@ -30,7 +30,6 @@ inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
 }
 
 constexpr int kLanes = 4;
-constexpr int kChunkGroups = 32;  // groups set up ahead of their march: 3 KB of stack
 
 // A group of four rays ready to march: lanes at the second sample, as the march reads them.
 struct GroupStart {

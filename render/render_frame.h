@@ -13,7 +13,7 @@ struct RenderState {
     CameraState camera;
     ViewRay* viewRays = nullptr;           // room for width * height entries
     const HeightMap* heightMap = nullptr;  // filled before the first frame
-    MarchFn march = MarchRaysReference;
+    MarchFn march = MarchRaysTargetReference;
 };
 
 // Advances the camera for `elapsedMs`, rebuilds the view rays and writes every one of the

@@ -27,7 +27,7 @@
 #include <webp/demux.h>
 #endif
 
-#include "render/march_select.h"
+#include "render/march_fast.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "tools/capture/capture_run.h"

@@ -20,7 +20,6 @@
 
 #include "render/march.h"
 #include "render/march_fast.h"
-#include "render/march_select.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "terrain/map.h"

@@ -17,7 +17,7 @@
 #include "display/headless.h"
 #include "render/camera.h"
 #include "render/march.h"
-#include "render/march_select.h"
+#include "render/march_fast.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "tests/reliability/flight_checks.h"

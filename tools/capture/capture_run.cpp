@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "render/march_select.h"
+#include "render/march_fast.h"
 #include "terrain/detail_image.h"
 #include "terrain/height_map.h"
 #include "tools/capture/capture_options.h"
