@@ -108,6 +108,21 @@ MarchOrigin DrawOnce(const Scene& scene, Which which, std::vector<ViewRay>& tabl
     return OriginOf(render.camera);
 }
 
+// Times `march` over `rays`; returns the count of rays it left to the reference march.
+std::int32_t TimeMarch(benchmark::State& state, MarchFn march, const std::vector<ViewRay>& rays,
+                       const std::uint8_t* cells, MarchOrigin origin,
+                       std::vector<std::uint32_t>& framebuffer) {
+    SetExtendedPrecision();
+    const auto count = static_cast<std::int32_t>(rays.size());
+    std::int32_t remarched = 0;
+    for (auto _ : state) {
+        remarched = march(rays.data(), count, cells, origin, framebuffer.data());
+        benchmark::DoNotOptimize(framebuffer.data());
+        benchmark::ClobberMemory();
+    }
+    return remarched;
+}
+
 // The march alone, on the frame's view rays.
 void March(benchmark::State& state, Which which, MarchFn march) {
     if (!Runnable(state, march)) {
@@ -117,12 +132,8 @@ void March(benchmark::State& state, Which which, MarchFn march) {
     std::vector<ViewRay> table;
     std::vector<std::uint32_t> framebuffer;
     const MarchOrigin origin = DrawOnce(scene, which, table, framebuffer);
-    std::int32_t remarched = 0;
-    for (auto _ : state) {
-        remarched = march(table.data(), kRays, scene.map->cells, origin, framebuffer.data());
-        benchmark::DoNotOptimize(framebuffer.data());
-        benchmark::ClobberMemory();
-    }
+    const std::int32_t remarched =
+        TimeMarch(state, march, table, scene.map->cells, origin, framebuffer);
     AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, origin), march,
                 remarched);
 }
@@ -154,13 +165,8 @@ void Remarch(benchmark::State& state, Which which, MarchFn reference) {
             flagged.push_back(ray);
         }
     }
-    const auto count = static_cast<std::int32_t>(flagged.size());
-    for (auto _ : state) {
-        reference(flagged.data(), count, scene.map->cells, origin, framebuffer.data());
-        benchmark::DoNotOptimize(framebuffer.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["rays"] = count;
+    TimeMarch(state, reference, flagged, scene.map->cells, origin, framebuffer);
+    state.counters["rays"] = static_cast<double>(flagged.size());
 }
 
 #define FLYOVER_REMARCH_BENCHMARKS(scene, which)                                      \
