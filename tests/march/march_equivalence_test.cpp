@@ -17,7 +17,6 @@
 #include "render/frame.h"
 #include "render/march.h"
 #include "render/march_fast.h"
-#include "render/march_select.h"
 #include "render/render_frame.h"
 #include "render/view_rays.h"
 #include "terrain/height_map.h"
@@ -26,6 +25,16 @@
 
 namespace {
 
+// Where the reference march is the software one, some fifteen times slower than the x87 unit,
+// the random searches take a share of their cases and each full-frame case one frame; the x86
+// builds run them whole.
+#ifdef FLYOVER_X86
+constexpr int kShare = 1;
+constexpr int kFramesPerCase = 2;
+#else
+constexpr int kShare = 6;
+constexpr int kFramesPerCase = 1;
+#endif
 constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
 constexpr int kGuardWords = 9;
 const float kSwingLow = std::bit_cast<float>(0x3EC90FDBu);   // pi/8
@@ -37,10 +46,13 @@ struct Variant {
 };
 
 std::vector<Variant> FastVariants() {
-    std::vector<Variant> variants = {{"sse2", MarchRaysFastSse2}};
+    std::vector<Variant> variants = {{"portable", MarchRaysFastPortable}};
+#ifdef FLYOVER_X86
+    variants.push_back({"sse2", MarchRaysFastSse2});
     if (CpuHasAvx2()) {
         variants.push_back({"avx2", MarchRaysFastAvx2});
     }
+#endif
     return variants;
 }
 
@@ -49,19 +61,19 @@ struct Mismatch {
     std::string first;
 };
 
-// Marches `count` rays with the reference and with every fast variant; words, including a few
-// guard words past the end, must agree. Adds the rays left to the reference to `redos`.
-Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, MarchOrigin origin,
-                 long long* redos = nullptr) {
+// Marches `count` rays with the reference and with every one of `variants`; words, including a
+// few guard words past the end, must agree. Adds the rays left to the reference to `redos`.
+Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, int count,
+                     const std::uint8_t* cells, MarchOrigin origin, long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
     expected.assign(count + kGuardWords, kGuard);
-    MarchRaysSimple(rays, count, cells, origin, expected.data());
+    MarchRaysTargetReference(rays, count, cells, origin, expected.data());
     Mismatch result;
-    for (const Variant& variant : FastVariants()) {
+    for (const Variant& variant : variants) {
         actual.assign(count + kGuardWords, kGuard);
-        variant.march(rays, count, cells, origin, actual.data());
+        const std::int32_t remarched = variant.march(rays, count, cells, origin, actual.data());
         if (redos != nullptr) {
-            *redos += FastMarchRedoCount();
+            *redos += remarched;
         }
         for (int i = 0; i < count + kGuardWords; ++i) {
             if (actual[i] == expected[i]) {
@@ -81,6 +93,11 @@ Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, Marc
         }
     }
     return result;
+}
+
+Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, MarchOrigin origin,
+                 long long* redos = nullptr) {
+    return CompareWith(FastVariants(), rays, count, cells, origin, redos);
 }
 
 #define EXPECT_SAME_WORDS(...)                   \
@@ -153,15 +170,104 @@ void RandomRays(Random& random, std::vector<ViewRay>& table) {
                   kFrameWidth, kFrameHeight);
 }
 
+// Whole frames along the flight, including its far end at -2^24 and the two extreme maps.
+struct FrameCase {
+    const char* name;
+    int fill;  // -1: synthesized from noise
+    float rowPos;
+    float bobPhase;
+    std::int32_t elapsedMs;
+};
+const FrameCase kFrameCases[] = {
+    {"first frame", -1, 0.0f, 0.0f, 0},
+    {"mid flight", -1, -30000.0f, 2.0f, 654321},
+    {"low and turned", -1, -1234567.0f, 4.7f, 3000000},
+    {"far end", -1, -0x1p24f, 1.0f, 20000000},
+    {"high", -1, -0x1p23f, 1.5708f, 9999},
+    {"all 0", 0, -5000.0f, 4.7f, 123456},
+    {"all 0, far", 0, -0x1p24f, 0.3f, 777777},
+    {"all 255", 255, -77.0f, 3.0f, 5555},
+};
+
+// The case's map: one filled with its value, or synthesized from a random detail image.
+void FillMap(Random& random, const FrameCase& c, HeightMap& map) {
+    if (c.fill < 0) {
+        static DetailImage detail;
+        RandomDetail(random, detail);
+        SynthesizeHeightMap(map, detail);
+    } else {
+        std::fill(std::begin(map.cells), std::end(map.cells), static_cast<std::uint8_t>(c.fill));
+    }
+}
+
+// What only a fuzzer produces: non-finite and huge origins and rays, ground rays with a zero or
+// positive z, and steps at the limit of the fixed-point range (64 cells, just inside and exactly
+// on it) from origins at and just past the limits of t and the position.
+struct OddInputs {
+    std::vector<ViewRay> rays;
+    std::vector<MarchOrigin> origins;
+};
+OddInputs MakeOddInputs(Random& random) {
+    std::vector<ViewRay> table(kFramePixels);
+    BuildViewRays(table.data(), 0.5f, 0.6f, 0.7f, kFrameWidth, kFrameHeight);
+    std::vector<ViewRay> rays(table.begin() + 40000, table.begin() + 41000);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float odd[] = {0.0f, -0.0f, nan, inf, -inf, 1e30f, -1e-30f, 3e38f, 1e-45f, 70.0f};
+    for (std::size_t i = 0; i < rays.size(); i += 7) {
+        ViewRay& ray = rays[i];
+        switch (i % 3) {
+            case 0:
+                ray.z = odd[random.Below(10)];
+                break;
+            case 1:
+                ray.x = odd[random.Below(10)];
+                break;
+            default:
+                ray.y = odd[random.Below(10)];
+                break;
+        }
+        ray.zRounded = static_cast<std::int16_t>(-1 - static_cast<int>(random.Below(200)));
+    }
+    for (std::size_t i = 3; i < rays.size(); i += 7) {
+        ViewRay& ray = rays[i];
+        const float limit = 64.0f * std::fabs(ray.z);
+        const float step = i % 2 == 0 ? limit : std::nextafter(limit, 0.0f);
+        (i % 4 < 2 ? ray.x : ray.y) = i % 3 == 0 ? -step : step;
+    }
+    const float maxPos = 0x1p25f;
+    std::vector<MarchOrigin> origins = {
+        {272.0f, 0.0f, -100.5f},
+        {nan, 0.0f, 0.0f},
+        {inf, 0.0f, 0.0f},
+        {272.0f, nan, 0.0f},
+        {272.0f, 0.0f, -inf},
+        {272.0f, 0x1p30f, 0.0f},
+        {272.0f, 0.0f, -0x1p40f},
+        {1e9f, 0.0f, 0.0f},
+        {-272.0f, 3.25f, maxPos},
+        {0.0f, 0.0f, 0.0f},
+        {4096.0f, -maxPos, maxPos},
+        {-4096.0f, maxPos, -maxPos},
+        {std::nextafter(4096.0f, inf), 0.0f, 0.0f},
+        {528.0f, std::nextafter(maxPos, inf), -0.5f},
+        {528.0f, 0.5f, -std::nextafter(maxPos, inf)},
+    };
+    return {rays, origins};
+}
+
 class FastMarch : public ::testing::Test {
 protected:
     void SetUp() override { SetExtendedPrecision(); }
 };
 
-TEST_F(FastMarch, SelectedMarchIsAFastOne) {
+TEST_F(FastMarch, SelectedMarchIsTheFastestThatRuns) {
     const MarchFn selected = SelectMarch();
-    EXPECT_TRUE(selected == MarchRaysFastAvx2 || selected == MarchRaysFastSse2);
-    EXPECT_EQ(selected == MarchRaysFastAvx2, CpuHasAvx2());
+#ifdef FLYOVER_X86
+    EXPECT_EQ(selected, CpuHasAvx2() ? MarchRaysFastAvx2 : MarchRaysFastSse2);
+#else
+    EXPECT_EQ(selected, MarchRaysFastPortable);
+#endif
 }
 
 TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
@@ -172,7 +278,7 @@ TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
     std::vector<ViewRay> table, subset;
     int mismatches = 0;
     long long redos = 0, rays = 0;
-    for (int frame = 0; frame < 3000 && mismatches == 0; ++frame) {
+    for (int frame = 0; frame < 3000 / kShare && mismatches == 0; ++frame) {
         if (frame % 60 == 0) {
             RandomMap(random, map);
         }
@@ -199,50 +305,28 @@ TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
 }
 
 TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
-    // Whole frames through RenderFrame along the flight, including its far end at -2^24 and the
-    // two extreme maps; the reference flight and the fast flight run side by side.
-    struct Case {
-        const char* name;
-        int fill;  // -1: synthesized from noise
-        float rowPos;
-        float bobPhase;
-        std::int32_t elapsedMs;
-    };
-    const Case cases[] = {
-        {"first frame", -1, 0.0f, 0.0f, 0},
-        {"mid flight", -1, -30000.0f, 2.0f, 654321},
-        {"low and turned", -1, -1234567.0f, 4.7f, 3000000},
-        {"far end", -1, -0x1p24f, 1.0f, 20000000},
-        {"high", -1, -0x1p23f, 1.5708f, 9999},
-        {"all 0", 0, -5000.0f, 4.7f, 123456},
-        {"all 0, far", 0, -0x1p24f, 0.3f, 777777},
-        {"all 255", 255, -77.0f, 3.0f, 5555},
-    };
+    // Whole frames through RenderFrame: the reference flight, then each fast flight from the same
+    // state, frame for frame.
     Random random{2};
     static HeightMap map;
-    static std::uint32_t expected[kFramePixels], actual[kFramePixels];
-    std::vector<ViewRay> tableA(kFramePixels), tableB(kFramePixels);
-    for (const Case& c : cases) {
-        if (c.fill < 0) {
-            static DetailImage detail;
-            RandomDetail(random, detail);
-            SynthesizeHeightMap(map, detail);
-        } else {
-            std::fill(std::begin(map.cells), std::end(map.cells),
-                      static_cast<std::uint8_t>(c.fill));
+    static std::uint32_t actual[kFramePixels];
+    std::vector<std::uint32_t> expected(kFramesPerCase * kFramePixels);
+    std::vector<ViewRay> table(kFramePixels);
+    for (const FrameCase& c : kFrameCases) {
+        FillMap(random, c, map);
+        const CameraState start{0.0f, c.rowPos, 0.0f, c.bobPhase};
+        RenderState reference{start, table.data(), &map, MarchRaysTargetReference};
+        for (int frame = 0; frame < kFramesPerCase; ++frame) {
+            RenderFrame(reference, c.elapsedMs + 20 * frame, expected.data() + frame * kFramePixels,
+                        kFrameWidth, kFrameHeight);
         }
         for (const Variant& variant : FastVariants()) {
-            RenderState reference{
-                {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableA.data(), &map, MarchRaysSimple};
-            RenderState fast{
-                {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableB.data(), &map, variant.march};
+            RenderState fast{start, table.data(), &map, variant.march};
             int mismatches = 0;
-            for (int frame = 0; frame < 2; ++frame) {
-                RenderFrame(reference, c.elapsedMs + 20 * frame, expected, kFrameWidth,
-                            kFrameHeight);
+            for (int frame = 0; frame < kFramesPerCase; ++frame) {
                 RenderFrame(fast, c.elapsedMs + 20 * frame, actual, kFrameWidth, kFrameHeight);
                 for (int i = 0; i < kFramePixels; ++i) {
-                    mismatches += expected[i] != actual[i];
+                    mismatches += expected[frame * kFramePixels + i] != actual[i];
                 }
                 if (c.fill >= 0) {
                     // Every word is the sky or the one grey, and there is ground in view.
@@ -270,7 +354,7 @@ TEST_F(FastMarch, MatchesTheReferenceWhereTiesAreEverywhere) {
     std::vector<ViewRay> table(kFramePixels);
     BuildViewRays(table.data(), 0.0f, 0.0f, 0.0f, kFrameWidth, kFrameHeight);
     long long redos = 0;
-    for (int pose = 0; pose < 24; ++pose) {
+    for (int pose = 0; pose < 24 / kShare; ++pose) {
         RandomMap(random, map);
         const float halfStep = pose % 3 == 0 ? 0.0f : 0.5f;
         CameraState camera;
@@ -292,7 +376,7 @@ TEST_F(FastMarch, TiesAndNearTiesAtEverySample) {
     std::vector<ViewRay> rays(4096);
     const float offsets[] = {0.0f, 0x1p-24f, -0x1p-24f, 0x1p-20f};
     int mismatches = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 40 / kShare; ++round) {
         RandomMap(random, map);
         for (auto& ray : rays) {
             const float z = -std::ldexp(1.0f, static_cast<int>(random.Below(8)) - 1);
@@ -365,63 +449,40 @@ TEST_F(FastMarch, LargestFixedPointDriftNearAHalfInteger) {
 }
 
 TEST_F(FastMarch, InputsAtAndBeyondTheFixedPointRange) {
-    // What only a fuzzer produces: non-finite and huge origins and rays, ground rays with a zero
-    // or positive z, and steps at the limit of the fixed-point range (64 cells, just inside and
-    // exactly on it) from origins at and just past the limits of t and the position. Every one
-    // must still give the reference's word.
+    // Every odd input must still give the reference's word.
     Random random{5};
     static HeightMap map;
     RandomMap(random, map);
-    std::vector<ViewRay> table(kFramePixels);
-    BuildViewRays(table.data(), 0.5f, 0.6f, 0.7f, kFrameWidth, kFrameHeight);
-    std::vector<ViewRay> rays(table.begin() + 40000, table.begin() + 41000);
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float odd[] = {0.0f, -0.0f, nan, inf, -inf, 1e30f, -1e-30f, 3e38f, 1e-45f, 70.0f};
-    for (std::size_t i = 0; i < rays.size(); i += 7) {
-        ViewRay& ray = rays[i];
-        switch (i % 3) {
-            case 0:
-                ray.z = odd[random.Below(10)];
-                break;
-            case 1:
-                ray.x = odd[random.Below(10)];
-                break;
-            default:
-                ray.y = odd[random.Below(10)];
-                break;
-        }
-        ray.zRounded = static_cast<std::int16_t>(-1 - static_cast<int>(random.Below(200)));
-    }
-    for (std::size_t i = 3; i < rays.size(); i += 7) {
-        ViewRay& ray = rays[i];
-        const float limit = 64.0f * std::fabs(ray.z);
-        const float step = i % 2 == 0 ? limit : std::nextafter(limit, 0.0f);
-        (i % 4 < 2 ? ray.x : ray.y) = i % 3 == 0 ? -step : step;
-    }
-    const int count = static_cast<int>(rays.size());
-    const float maxPos = 0x1p25f;
-    const MarchOrigin origins[] = {
-        {272.0f, 0.0f, -100.5f},
-        {nan, 0.0f, 0.0f},
-        {inf, 0.0f, 0.0f},
-        {272.0f, nan, 0.0f},
-        {272.0f, 0.0f, -inf},
-        {272.0f, 0x1p30f, 0.0f},
-        {272.0f, 0.0f, -0x1p40f},
-        {1e9f, 0.0f, 0.0f},
-        {-272.0f, 3.25f, maxPos},
-        {0.0f, 0.0f, 0.0f},
-        {4096.0f, -maxPos, maxPos},
-        {-4096.0f, maxPos, -maxPos},
-        {std::nextafter(4096.0f, inf), 0.0f, 0.0f},
-        {528.0f, std::nextafter(maxPos, inf), -0.5f},
-        {528.0f, 0.5f, -std::nextafter(maxPos, inf)},
-    };
-    for (const MarchOrigin& origin : origins) {
-        EXPECT_SAME_WORDS(rays.data(), count, map.cells, origin);
+    const OddInputs odd = MakeOddInputs(random);
+    for (const MarchOrigin& origin : odd.origins) {
+        EXPECT_SAME_WORDS(odd.rays.data(), static_cast<int>(odd.rays.size()), map.cells, origin);
     }
 }
+
+#ifdef FLYOVER_X86
+TEST_F(FastMarch, SoftReferenceMatchesTheX87) {
+    // The extended arithmetic in software against the x87 unit: whole frames along the flight,
+    // and the odd inputs, whose NaNs, infinities and huge coordinates reach every conversion.
+    Random random{9};
+    static HeightMap map;
+    static std::uint32_t expected[kFramePixels], actual[kFramePixels];
+    std::vector<ViewRay> table(kFramePixels);
+    for (const FrameCase& c : kFrameCases) {
+        FillMap(random, c, map);
+        RenderState x87{{0.0f, c.rowPos, 0.0f, c.bobPhase}, table.data(), &map, MarchRaysReference};
+        RenderFrame(x87, c.elapsedMs, expected, kFrameWidth, kFrameHeight);
+        MarchRaysReferenceSoft(table.data(), kFramePixels, map.cells, OriginOf(x87.camera), actual);
+        EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual)) << c.name;
+    }
+    const std::vector<Variant> soft = {{"soft", MarchRaysReferenceSoft}};
+    const OddInputs odd = MakeOddInputs(random);
+    for (const MarchOrigin& origin : odd.origins) {
+        const Mismatch m = CompareWith(soft, odd.rays.data(), static_cast<int>(odd.rays.size()),
+                                       map.cells, origin);
+        EXPECT_EQ(m.count, 0) << m.first;
+    }
+}
+#endif
 
 TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
     // Frames may be drawn on several threads at once (the capture tool does): each thread
@@ -437,8 +498,8 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         RandomRays(random, tables[i]);
         origins[i] = OriginOf(RandomCamera(random));
         expected[i].resize(kFramePixels);
-        MarchRaysSimple(tables[i].data(), kFramePixels, maps[i].cells, origins[i],
-                        expected[i].data());
+        MarchRaysTargetReference(tables[i].data(), kFramePixels, maps[i].cells, origins[i],
+                                 expected[i].data());
     }
     for (const Variant& variant : FastVariants()) {
         int mismatches[kThreads] = {};

@@ -6,8 +6,9 @@
 
 #include "tools/common/options.h"
 
-// Which march draws the frames: the one the program uses, or the reference march.
-enum class MarchChoice { kFast, kSimple };
+// Which march draws the frames: the one the program uses, the reference march, the reference
+// march in software extended arithmetic, or the portable fast march. All draw the same frames.
+enum class MarchChoice { kFast, kReference, kSoft, kPortable };
 
 struct CaptureOptions {
     std::string detailPath;  // empty: "pic.raw" when readable, otherwise an all-zero image
