@@ -171,18 +171,76 @@ FLYOVER_AVX2 inline __m256i LevelLess1(int n) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(kLevels.levelLess1[n]));
 }
 
-// Marches one set-up group and writes its words to out[7], out[6], ..., out[0]. Returns the
-// lanes whose words must come from the reference march, one bit per ray.
-FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells,
-                                 std::uint32_t* out) {
+// Whether no lane of `test` can hit in the next kSkipRun samples, every one of them above
+// `lowestLess1`: RunIsClear of render/march_fast_fixed.h for eight lanes at once, lanes outside
+// `test` passing.
+FLYOVER_AVX2 inline bool RunsAreClear(const BlockMaxima& maxima, const Lanes& s, __m256i stepU,
+                                      __m256i stepV, __m256i spans, __m256i test,
+                                      __m256i lowestLess1) {
+    const __m256i rowFirst = _mm256_add_epi32(s.v, stepV);
+    const __m256i columnLast = _mm256_add_epi32(
+        s.u, _mm256_sub_epi32(_mm256_slli_epi32(stepU, 2), stepU));  // kSkipRun - 1 steps
+    const __m256i rowLast = _mm256_add_epi32(s.v, _mm256_slli_epi32(stepV, 2));
+    const __m256i spread = _mm256_or_si256(
+        _mm256_or_si256(_mm256_xor_si256(s.u, columnLast), _mm256_xor_si256(rowFirst, rowLast)),
+        spans);
+    // RunBlockLevel: 3, less 1 for each of 2^30, 2^28 and 2^26 that the spread is below.
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i level = _mm256_add_epi32(
+        _mm256_set1_epi32(3),
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_cmpeq_epi32(_mm256_srli_epi32(spread, 26), zero),
+                                          _mm256_cmpeq_epi32(_mm256_srli_epi32(spread, 28), zero)),
+                         _mm256_cmpeq_epi32(_mm256_srli_epi32(spread, 30), zero)));
+    const __m256i twice = _mm256_add_epi32(level, level);
+    // A shift by 32 (the whole map) leaves 0, as wanted.
+    const __m256i shift = _mm256_add_epi32(_mm256_set1_epi32(26), twice);
+    const __m256i row = _mm256_sllv_epi32(_mm256_srlv_epi32(rowFirst, shift),
+                                          _mm256_sub_epi32(_mm256_set1_epi32(6), twice));
+    const __m256i levelStart = _mm256_permutevar8x32_epi32(
+        _mm256_setr_epi32(kBlockLevelStart[0], kBlockLevelStart[1], kBlockLevelStart[2],
+                          kBlockLevelStart[3], 0, 0, 0, 0),
+        level);
+    const __m256i index =
+        _mm256_add_epi32(_mm256_add_epi32(levelStart, row), _mm256_srlv_epi32(s.u, shift));
+    const __m256i highest = ReadCells(maxima.highest, index);
+    const __m256i blocked = _mm256_and_si256(test, _mm256_cmpgt_epi32(highest, lowestLess1));
+    return _mm256_testz_si256(blocked, blocked);
+}
+
+// Marches one set-up group and writes its words to out[7], out[6], ..., out[0]; adds its counts
+// to `stats`. Returns the lanes whose words must come from the reference march, one bit per ray.
+FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const BlockMaxima& maxima,
+                                 const std::uint8_t* cells, MarchStats& stats, std::uint32_t* out) {
     const __m256i active = _mm256_and_si256(start.ground, start.inRange);
     const __m256i stepU = start.stepU;
     const __m256i stepV = start.stepV;
     const __m256i ones = _mm256_set1_epi32(-1);
     Lanes s{start.u, start.v, _mm256_xor_si256(active, ones), ones, _mm256_setzero_si256()};
-    // Four samples between tests (a test and its branch cost about as much as a sample): 32
-    // samples in all, and the last level, 0, ends every lane.
-    for (int n = 0;; n += 4) {
+    const int lanes =
+        __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(active))));
+    // The runs no active lane can hit are passed over, the whole group at once. A group with no
+    // active lane (all remarched) is not tested, as nothing would end its skips.
+    static_assert(kSkipRun == 4, "a run is one round of the loop below");
+    int n = 0;
+    if (lanes != 0) {
+        const __m256i spans = _mm256_or_si256(
+            _mm256_mullo_epi32(_mm256_abs_epi32(stepU), _mm256_set1_epi32(kSkipRun - 1)),
+            _mm256_mullo_epi32(_mm256_abs_epi32(stepV), _mm256_set1_epi32(kSkipRun - 1)));
+        const __m256i stepU4 = _mm256_slli_epi32(stepU, 2);
+        const __m256i stepV4 = _mm256_slli_epi32(stepV, 2);
+        int tests = 1;
+        for (; RunsAreClear(maxima, s, stepU, stepV, spans, active, LevelLess1(n + 3)); ++tests) {
+            s.u = _mm256_add_epi32(s.u, stepU4);
+            s.v = _mm256_add_epi32(s.v, stepV4);
+            n += 4;
+        }
+        stats.blockTests += tests * lanes;
+        stats.skipped += n * lanes;
+    }
+    // Four samples between tests (a test and its branch cost about as much as a sample), and the
+    // last level, 0, ends every lane by the 32nd.
+    const int first = n;
+    for (;; n += 4) {
         Sample(s, stepU, stepV, LevelLess1(n), cells);
         Sample(s, stepU, stepV, LevelLess1(n + 1), cells);
         Sample(s, stepU, stepV, LevelLess1(n + 2), cells);
@@ -191,6 +249,7 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* ce
             break;
         }
     }
+    stats.visited += (n + 4 - first) * lanes;
 
     const __m256i g = s.g;
     const __m256i grey =
@@ -225,9 +284,10 @@ struct EightRays {
         }
     }
 
-    FLYOVER_AVX2 static unsigned March(const Start& start, const std::uint8_t* cells,
+    FLYOVER_AVX2 static unsigned March(const Start& start, const BlockMaxima& maxima,
+                                       const std::uint8_t* cells, MarchStats& stats,
                                        std::uint32_t* out) {
-        return MarchGroup(start, cells, out);
+        return MarchGroup(start, maxima, cells, stats, out);
     }
 };
 
@@ -238,7 +298,7 @@ bool CpuHasAvx2() {
     return __builtin_cpu_supports("avx2");
 }
 
-std::int32_t MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                               MarchOrigin origin, std::uint32_t* framebuffer) {
-    return MarchInChunks<EightRays>(rays, count, cells, origin, framebuffer);
+MarchStats MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                             MarchOrigin origin, std::uint32_t* framebuffer) {
+    return MarchInChunks<EightRays>(rays, count, map, origin, framebuffer);
 }

@@ -23,7 +23,27 @@
 // sample with the same word. Every other ray, and every ray outside the range checks (NaN and
 // infinities fail them), is marched again by the reference march. The vector marches may flag
 // more rays than that (they go on checking a ray after it has ended), never fewer. The first
-// sample is not read at all: its level, 256, is above every cell. All of this assumes double
+// sample is not read at all: its level, 256, is above every cell.
+//
+// Runs of kSkipRun samples are passed over unread when the block maxima (terrain/map.h) prove
+// that none of them hits, in the fast march or in the reference march. A sample whose lane
+// holds cell index c (bits 24..31) has a reference value that rounds to c when it is not near
+// and to c or c - 1 when it is: the non-near lane puts F*K + 1/2 at least 32 K inside the cell,
+// more than B, and the near one within 32 K + B < 1/2 of its lower edge. Let a run's lanes be
+// L_0 .. L_m-1 (L_j = L_0 + j*D mod 2^32), and let the spread (L_0 xor L_m-1) | (m - 1)|D| be
+// below 2^(24+k) on both axes, for a block side 2^k < 256. Unwrapped, L_0 and L_m-1 lie less
+// than one block of 2^(24+k) apart, so in the same block or in neighbouring ones; neighbouring
+// blocks differ in bits 24+k..31 (there are at least 4 of them round the map), equal bits leave
+// the same block, and the lanes between them, moving one way, stay in it too. So every cell
+// index c of the run lies in one block of side 2^k, and c - 1 in the same block or just below
+// it: all in the block's maximum, which covers the row and column below it. When that maximum
+// is below the lowest level of the run, no sample of the run can hit whatever way its value
+// rounds, so a skipped sample needs no near check; where the spread is too wide for 64 cells
+// the whole map's maximum is used. A skip moves the lanes by m*D, exactly where m steps leave
+// them, so every later sample is as if the run had been marched, and the bound above (counted in
+// steps, skipped or not) still holds. The level falls by 8 a sample and the last one, 0, is
+// never passed over (no maximum is below 0), so a march still ends by its 33rd sample. All of
+// this assumes double
 // arithmetic in its default mode, rounding to nearest without flushing denormals (the SSE unit
 // on x86, the processor's own floating point elsewhere), which nothing here changes.
 #pragma once
@@ -46,6 +66,39 @@ inline constexpr double kMaxT = 4096.0;         // bound on t
 inline constexpr double kMaxPosition = 0x1p25;  // bound on |columnPos| and |rowPos|
 inline constexpr std::int32_t kFirstLevelLess1 = 247;  // level of the second sample, minus 1
 inline constexpr int kChunkGroups = 32;                // groups set up ahead of their march
+inline constexpr int kSkipRun = 4;                     // samples a skip passes over, one round
+
+// (kSkipRun - 1) times the size of a lane step `step`: how far a run's lanes spread apart. Wraps
+// only for steps outside the fixed-point range, which are never marched.
+inline std::uint32_t RunSpan(std::uint32_t step) {
+    const std::uint32_t size = static_cast<std::int32_t>(step) < 0 ? 0u - step : step;
+    return size * (kSkipRun - 1);
+}
+
+// The level of the block maxima (0 for 4x4 blocks to 3 for the whole map) whose blocks hold a
+// run of the given spread on both axes.
+inline int RunBlockLevel(std::uint32_t spread) {
+    return spread < (1u << 26) ? 0 : spread < (1u << 28) ? 1 : spread < (1u << 30) ? 2 : 3;
+}
+
+// Whether none of the next kSkipRun samples of a ray can hit when every one of them is at a level
+// above `lowestLess1`, as the block maxima prove it: `u` is the column lane of the first of them
+// and `v` the row lane one step behind it, as the marches hold them; `spans` is
+// RunSpan(stepU) | RunSpan(stepV).
+inline bool RunIsClear(const BlockMaxima& maxima, std::uint32_t u, std::uint32_t v,
+                       std::uint32_t stepU, std::uint32_t stepV, std::uint32_t spans,
+                       std::int32_t lowestLess1) {
+    const std::uint32_t rowFirst = v + stepV;
+    const std::uint32_t columnLast = u + (kSkipRun - 1) * stepU;
+    const std::uint32_t rowLast = v + kSkipRun * stepV;
+    const int level = RunBlockLevel((u ^ columnLast) | (rowFirst ^ rowLast) | spans);
+    // In 64 bits: the whole map's level shifts every bit out.
+    const int shift = 26 + 2 * level;
+    const auto row = static_cast<std::uint32_t>(std::uint64_t{rowFirst} >> shift);
+    const auto column = static_cast<std::uint32_t>(std::uint64_t{u} >> shift);
+    const std::uint32_t index = kBlockLevelStart[level] + (row << (6 - 2 * level)) + column;
+    return static_cast<std::int32_t>(maxima.highest[index]) <= lowestLess1;
+}
 
 // Whether the frame's origin lies within the range the bound holds for.
 inline bool OriginInFixedRange(const MarchOrigin& origin) {
@@ -88,19 +141,21 @@ inline std::int32_t MarchRestReference(const ViewRay* rays, std::int32_t k, std:
 //   Start: one group ready to march;
 //   SetUp(rays, groups, origin, starts, marched): sets up rays[0 .. groups * kLanes) and clears
 //     marched[i] when every ray of group i is sky;
-//   March(start, cells, out): writes the group's words to out[kLanes - 1], ..., out[0] and
-//     returns the lanes whose words must come from the reference march, one bit per ray.
-// Returns how many rays were left to the reference march.
+//   March(start, maxima, cells, stats, out): writes the group's words to out[kLanes - 1], ...,
+//     out[0], adds its counts to `stats` and returns the lanes whose words must come from the
+//     reference march, one bit per ray.
 template <class Group>
-std::int32_t MarchInChunks(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                           MarchOrigin origin, std::uint32_t* framebuffer) {
+MarchStats MarchInChunks(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                         MarchOrigin origin, std::uint32_t* framebuffer) {
+    const std::uint8_t* cells = map.cells;
+    MarchStats stats;
     if (!OriginInFixedRange(origin)) {
-        return MarchRestReference(rays, 0, count, cells, origin, framebuffer);
+        stats.remarched = MarchRestReference(rays, 0, count, cells, origin, framebuffer);
+        return stats;
     }
     constexpr int kLanes = Group::kLanes;
     typename Group::Start starts[kChunkGroups];
     bool marched[kChunkGroups];
-    std::int32_t redos = 0;
     std::int32_t k = 0;
     while (k + kLanes <= count) {
         const int groups = std::min<std::int32_t>(kChunkGroups, (count - k) / kLanes);
@@ -111,9 +166,10 @@ std::int32_t MarchInChunks(const ViewRay* rays, std::int32_t count, const std::u
                 std::fill_n(out, kLanes, kSkyWord);
                 continue;
             }
-            const unsigned lanes = Group::March(starts[i], cells, out);
-            redos += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
+            const unsigned lanes = Group::March(starts[i], map.maxima, cells, stats, out);
+            stats.remarched += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
         }
     }
-    return redos + MarchRestReference(rays, k, count, cells, origin, framebuffer);
+    stats.remarched += MarchRestReference(rays, k, count, cells, origin, framebuffer);
+    return stats;
 }

@@ -1,7 +1,7 @@
 // One ray at a time in the fixed-point form of render/march_fast_fixed.h, in plain C++: the fast
 // march for processors that have neither AVX2 nor SSE2. The set-up is the same double arithmetic
-// as the vector marches'. A ray is flagged exactly when a sample up to its hit is near: it stops
-// at its first near sample, and it is not checked after its hit.
+// as the vector marches'. A ray is flagged exactly when a sample it reads up to its hit is near:
+// it stops at its first near sample, and it is not checked after its hit.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -50,16 +50,32 @@ struct OneRay {
         }
     }
 
-    static unsigned March(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
+    static unsigned March(const Start& start, const BlockMaxima& maxima, const std::uint8_t* cells,
+                          MarchStats& stats, std::uint32_t* out) {
         if (!start.inRange) {
             return 1;
         }
         std::uint32_t u = start.u;
         std::uint32_t v = start.v;
+        // Runs that cannot hit are passed over first; the test of the last level, 0, fails.
+        const std::uint32_t spans = RunSpan(start.stepU) | RunSpan(start.stepV);
+        std::int32_t firstLess1 = kFirstLevelLess1;
+        std::int64_t tests = 1;
+        for (; RunIsClear(maxima, u, v, start.stepU, start.stepV, spans,
+                          firstLess1 - 8 * (kSkipRun - 1));
+             ++tests) {
+            u += kSkipRun * start.stepU;
+            v += kSkipRun * start.stepV;
+            firstLess1 -= 8 * kSkipRun;
+        }
+        stats.blockTests += tests;
+        stats.skipped += (tests - 1) * kSkipRun;
         std::uint32_t g = 0;
+        std::int64_t visited = 0;
         bool wasNear = false;
         // One sample at the level `levelLess1` + 1: false when the ray hits or is near.
         const auto sample = [&](std::int32_t levelLess1) {
+            ++visited;
             v += start.stepV;
             // A near sample sends the ray to the reference march at once. The test and its
             // branch, almost never taken, cost less than keeping a flag.
@@ -72,13 +88,14 @@ struct OneRay {
             g = cells[index];
             return static_cast<std::int32_t>(g) <= levelLess1;
         };
-        // Four samples a round; the last level, 0, ends every ray in the eighth round.
-        for (std::int32_t levelLess1 = kFirstLevelLess1;; levelLess1 -= 32) {
+        // Four samples a round; the last level, 0, ends every ray.
+        for (std::int32_t levelLess1 = firstLess1;; levelLess1 -= 32) {
             if (!sample(levelLess1) || !sample(levelLess1 - 8) || !sample(levelLess1 - 16) ||
                 !sample(levelLess1 - 24)) {
                 break;
             }
         }
+        stats.visited += visited;
         if (wasNear) {
             return 1;
         }
@@ -89,8 +106,7 @@ struct OneRay {
 
 }  // namespace
 
-std::int32_t MarchRaysFastPortable(const ViewRay* rays, std::int32_t count,
-                                   const std::uint8_t* cells, MarchOrigin origin,
-                                   std::uint32_t* framebuffer) {
-    return MarchInChunks<OneRay>(rays, count, cells, origin, framebuffer);
+MarchStats MarchRaysFastPortable(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                                 MarchOrigin origin, std::uint32_t* framebuffer) {
+    return MarchInChunks<OneRay>(rays, count, map, origin, framebuffer);
 }

@@ -118,16 +118,58 @@ inline void Sample(Lanes& s, __m128i stepU, __m128i stepV, __m128i levelLess1,
     s.done = _mm_or_si128(s.done, _mm_cmpgt_epi32(cell, levelLess1));
 }
 
-// Marches one set-up group and writes its words to out[3], ..., out[0]. Returns the lanes
-// whose words must come from the reference march, one bit per ray.
-unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, std::uint32_t* out) {
+// Moves the lanes of `s` past the runs of kSkipRun samples from the second on that no active lane
+// can hit, the whole group at once; returns the level of the first sample left, minus 1.
+std::int32_t SkipClearRuns(Lanes& s, const GroupStart& start, unsigned activeLanes,
+                           const BlockMaxima& maxima, MarchStats& stats) {
+    alignas(16) std::uint32_t u[kLanes], v[kLanes], stepU[kLanes], stepV[kLanes];
+    _mm_store_si128(reinterpret_cast<__m128i*>(u), s.u);
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), s.v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(stepU), start.stepU);
+    _mm_store_si128(reinterpret_cast<__m128i*>(stepV), start.stepV);
+    std::uint32_t spans[kLanes];
+    for (int j = 0; j < kLanes; ++j) {
+        spans[j] = RunSpan(stepU[j]) | RunSpan(stepV[j]);
+    }
+    const int lanes = __builtin_popcount(activeLanes);
+    std::int32_t firstLess1 = kFirstLevelLess1;
+    // With no lane to test nothing would end the skips (such a group is all remarched).
+    while (activeLanes != 0) {
+        bool clear = true;
+        for (unsigned rest = activeLanes; clear && rest != 0; rest &= rest - 1) {
+            const int j = LowestLane(rest);
+            clear = RunIsClear(maxima, u[j], v[j], stepU[j], stepV[j], spans[j],
+                               firstLess1 - 8 * (kSkipRun - 1));
+            ++stats.blockTests;
+        }
+        if (!clear) {
+            break;
+        }
+        for (int j = 0; j < kLanes; ++j) {
+            u[j] += kSkipRun * stepU[j];
+            v[j] += kSkipRun * stepV[j];
+        }
+        firstLess1 -= 8 * kSkipRun;
+        stats.skipped += kSkipRun * lanes;
+    }
+    s.u = _mm_load_si128(reinterpret_cast<const __m128i*>(u));
+    s.v = _mm_load_si128(reinterpret_cast<const __m128i*>(v));
+    return firstLess1;
+}
+
+// Marches one set-up group and writes its words to out[3], ..., out[0]; adds its counts to
+// `stats`. Returns the lanes whose words must come from the reference march, one bit per ray.
+unsigned MarchGroup(const GroupStart& start, const BlockMaxima& maxima, const std::uint8_t* cells,
+                    MarchStats& stats, std::uint32_t* out) {
     const __m128i active = _mm_and_si128(start.ground, start.inRange);
     const __m128i eight = _mm_set1_epi32(8);
     const __m128i zero = _mm_setzero_si128();
     Lanes s{start.u, start.v, _mm_xor_si128(active, _mm_set1_epi32(-1)), zero, zero};
-    // Four samples between tests: 32 samples in all, and the last level, 0, ends every lane.
-    __m128i levelLess1 = _mm_set1_epi32(kFirstLevelLess1);
-    for (;;) {
+    const auto activeLanes = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(active)));
+    // Four samples between tests, and the last level, 0, ends every lane.
+    __m128i levelLess1 = _mm_set1_epi32(SkipClearRuns(s, start, activeLanes, maxima, stats));
+    std::int64_t rounds = 0;
+    for (;; ++rounds) {
         for (int j = 0; j < 4; ++j) {
             Sample(s, start.stepU, start.stepV, levelLess1, cells);
             levelLess1 = _mm_sub_epi32(levelLess1, eight);
@@ -136,6 +178,7 @@ unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, std::uin
             break;
         }
     }
+    stats.visited += (rounds + 1) * 4 * __builtin_popcount(activeLanes);
 
     const __m128i g = s.g;
     const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
@@ -164,14 +207,15 @@ struct FourRays {
         }
     }
 
-    static unsigned March(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
-        return MarchGroup(start, cells, out);
+    static unsigned March(const Start& start, const BlockMaxima& maxima, const std::uint8_t* cells,
+                          MarchStats& stats, std::uint32_t* out) {
+        return MarchGroup(start, maxima, cells, stats, out);
     }
 };
 
 }  // namespace
 
-std::int32_t MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                               MarchOrigin origin, std::uint32_t* framebuffer) {
-    return MarchInChunks<FourRays>(rays, count, cells, origin, framebuffer);
+MarchStats MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                             MarchOrigin origin, std::uint32_t* framebuffer) {
+    return MarchInChunks<FourRays>(rays, count, map, origin, framebuffer);
 }

@@ -1,5 +1,6 @@
 // The two 256x256 byte grids of the terrain: the detail image read from disk and the heightmap
-// synthesized from it. Cell (row, column) is at index row * 256 + column.
+// synthesized from it, with the heightmap's block maxima. Cell (row, column) is at index
+// row * 256 + column.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,20 @@ struct DetailImage {
     std::uint8_t cells[kMapCells];
 };
 
+// The highest cell of square blocks of the heightmap, at four levels i = 0..3 of side
+// w = 4 << 2i: 4, 16, 64 and 256 cells. Block (R, C) of side w covers rows R*w - 1 .. R*w + w - 1
+// and the same columns, wrapping like the map: its own cells and the row and column just below
+// it, so that it also holds every cell one below a cell of the block. Level i's block (R, C) is
+// highest[kBlockLevelStart[i] + R * (64 >> 2i) + C].
+inline constexpr int kBlockLevels = 4;
+inline constexpr int kBlockLevelStart[kBlockLevels] = {0, 4096, 4096 + 256, 4096 + 256 + 16};
+inline constexpr int kBlockMaximaSize = 4096 + 256 + 16 + 1;
+
+struct BlockMaxima {
+    std::uint8_t highest[kBlockMaximaSize];
+};
+
 struct HeightMap {
     std::uint8_t cells[kMapCells];
+    BlockMaxima maxima;  // of `cells`, found again whenever they change
 };

@@ -19,6 +19,7 @@
 #include "render/march_fast.h"
 #include "render/render_frame.h"
 #include "render/view_rays.h"
+#include "terrain/block_maxima.h"
 #include "terrain/height_map.h"
 #include "terrain/map.h"
 #include "tests/support/random.h"
@@ -64,14 +65,15 @@ struct Mismatch {
 // Marches `count` rays with the reference and with every one of `variants`; words, including a
 // few guard words past the end, must agree. Adds the rays left to the reference to `redos`.
 Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, int count,
-                     const std::uint8_t* cells, MarchOrigin origin, long long* redos = nullptr) {
+                     const HeightMap& map, MarchOrigin origin, long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
     expected.assign(count + kGuardWords, kGuard);
-    MarchRaysTargetReference(rays, count, cells, origin, expected.data());
+    MarchRaysTargetReference(rays, count, map, origin, expected.data());
     Mismatch result;
     for (const Variant& variant : variants) {
         actual.assign(count + kGuardWords, kGuard);
-        const std::int32_t remarched = variant.march(rays, count, cells, origin, actual.data());
+        const std::int32_t remarched =
+            variant.march(rays, count, map, origin, actual.data()).remarched;
         if (redos != nullptr) {
             *redos += remarched;
         }
@@ -95,9 +97,9 @@ Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, 
     return result;
 }
 
-Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, MarchOrigin origin,
+Mismatch Compare(const ViewRay* rays, int count, const HeightMap& map, MarchOrigin origin,
                  long long* redos = nullptr) {
-    return CompareWith(FastVariants(), rays, count, cells, origin, redos);
+    return CompareWith(FastVariants(), rays, count, map, origin, redos);
 }
 
 #define EXPECT_SAME_WORDS(...)                   \
@@ -144,6 +146,7 @@ void RandomMap(Random& random, HeightMap& map) {
     for (auto& cell : map.cells) {
         cell = static_cast<std::uint8_t>(random.Below(ceiling));
     }
+    FindBlockMaxima(map);
 }
 
 // A camera anywhere in the flight's range: rowPos out to -2^24, every height from 384 to 4480.
@@ -197,6 +200,7 @@ void FillMap(Random& random, const FrameCase& c, HeightMap& map) {
         SynthesizeHeightMap(map, detail);
     } else {
         std::fill(std::begin(map.cells), std::end(map.cells), static_cast<std::uint8_t>(c.fill));
+        FindBlockMaxima(map);
     }
 }
 
@@ -294,7 +298,7 @@ TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
             const std::uint32_t start = random.Below(kFramePixels - count);
             subset.assign(table.begin() + start, table.begin() + start + count);
         }
-        const Mismatch m = Compare(subset.data(), count, map.cells, origin, &redos);
+        const Mismatch m = Compare(subset.data(), count, map, origin, &redos);
         EXPECT_EQ(m.count, 0) << "frame " << frame << ": " << m.first;
         mismatches += m.count;
         rays += count;
@@ -361,7 +365,7 @@ TEST_F(FastMarch, MatchesTheReferenceWhereTiesAreEverywhere) {
         camera.columnPos = static_cast<float>(random.Below(512)) - 256.0f + halfStep;
         camera.rowPos = -static_cast<float>(random.Below(1 << 20)) - halfStep;
         camera.height = static_cast<float>(384 + 8 * random.Below(513));
-        EXPECT_SAME_WORDS(table.data(), kFramePixels, map.cells, OriginOf(camera), &redos);
+        EXPECT_SAME_WORDS(table.data(), kFramePixels, map, OriginOf(camera), &redos);
     }
     EXPECT_GT(redos, 0);
 }
@@ -392,7 +396,7 @@ TEST_F(FastMarch, TiesAndNearTiesAtEverySample) {
         const MarchOrigin origin{static_cast<float>(2 + random.Below(527)),
                                  static_cast<float>(random.Below(64)) * 0.5f + 0.5f + offset,
                                  -static_cast<float>(random.Below(4096)) * 0.25f + offset};
-        const Mismatch m = Compare(rays.data(), static_cast<int>(rays.size()), map.cells, origin);
+        const Mismatch m = Compare(rays.data(), static_cast<int>(rays.size()), map, origin);
         EXPECT_EQ(m.count, 0) << "round " << round << ": " << m.first;
         mismatches += m.count;
         if (mismatches != 0) {
@@ -436,12 +440,13 @@ TEST_F(FastMarch, LargestFixedPointDriftNearAHalfInteger) {
                     map.cells[index] = static_cast<std::uint8_t>(248 + (across & 7));
                 }
             }
+            FindBlockMaxima(map);
             const ViewRay ray =
                 axis == 0 ? ViewRay{-step, -1.0f, 1.0f, -1} : ViewRay{1.0f, -1.0f, -step, -1};
             std::fill(rays.begin(), rays.end(), ray);
             const MarchOrigin origin =
                 axis == 0 ? MarchOrigin{t, drifting, tagging} : MarchOrigin{t, tagging, drifting};
-            const Mismatch m = Compare(rays.data(), 8, map.cells, origin);
+            const Mismatch m = Compare(rays.data(), 8, map, origin);
             EXPECT_EQ(m.count, 0) << "axis " << axis << ", sample " << n << ": " << m.first;
             mismatches += m.count;
         }
@@ -455,7 +460,7 @@ TEST_F(FastMarch, InputsAtAndBeyondTheFixedPointRange) {
     RandomMap(random, map);
     const OddInputs odd = MakeOddInputs(random);
     for (const MarchOrigin& origin : odd.origins) {
-        EXPECT_SAME_WORDS(odd.rays.data(), static_cast<int>(odd.rays.size()), map.cells, origin);
+        EXPECT_SAME_WORDS(odd.rays.data(), static_cast<int>(odd.rays.size()), map, origin);
     }
 }
 
@@ -471,14 +476,14 @@ TEST_F(FastMarch, SoftReferenceMatchesTheX87) {
         FillMap(random, c, map);
         RenderState x87{{0.0f, c.rowPos, 0.0f, c.bobPhase}, table.data(), &map, MarchRaysReference};
         RenderFrame(x87, c.elapsedMs, expected, kFrameWidth, kFrameHeight);
-        MarchRaysReferenceSoft(table.data(), kFramePixels, map.cells, OriginOf(x87.camera), actual);
+        MarchRaysReferenceSoft(table.data(), kFramePixels, map, OriginOf(x87.camera), actual);
         EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual)) << c.name;
     }
     const std::vector<Variant> soft = {{"soft", MarchRaysReferenceSoft}};
     const OddInputs odd = MakeOddInputs(random);
     for (const MarchOrigin& origin : odd.origins) {
-        const Mismatch m = CompareWith(soft, odd.rays.data(), static_cast<int>(odd.rays.size()),
-                                       map.cells, origin);
+        const Mismatch m =
+            CompareWith(soft, odd.rays.data(), static_cast<int>(odd.rays.size()), map, origin);
         EXPECT_EQ(m.count, 0) << m.first;
     }
 }
@@ -498,7 +503,7 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         RandomRays(random, tables[i]);
         origins[i] = OriginOf(RandomCamera(random));
         expected[i].resize(kFramePixels);
-        MarchRaysTargetReference(tables[i].data(), kFramePixels, maps[i].cells, origins[i],
+        MarchRaysTargetReference(tables[i].data(), kFramePixels, maps[i], origins[i],
                                  expected[i].data());
     }
     for (const Variant& variant : FastVariants()) {
@@ -509,7 +514,7 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
                 SetExtendedPrecision();
                 std::vector<std::uint32_t> words(kFramePixels);
                 for (int round = 0; round < 6; ++round) {
-                    variant.march(tables[i].data(), kFramePixels, maps[i].cells, origins[i],
+                    variant.march(tables[i].data(), kFramePixels, maps[i], origins[i],
                                   words.data());
                     mismatches[i] += words != expected[i];
                 }
@@ -535,7 +540,7 @@ TEST_F(FastMarch, EveryCountAndEveryPlacement) {
     const MarchOrigin origin = OriginOf(RandomCamera(random));
     for (const int count : {0, 1, 3, 4, 5, 7, 8, 9, 15, 17, 31, 100}) {
         for (const int start : {0, 1, 6, 33000, 65536 - 100}) {
-            EXPECT_SAME_WORDS(table.data() + start, count, map.cells, origin);
+            EXPECT_SAME_WORDS(table.data() + start, count, map, origin);
         }
     }
 }

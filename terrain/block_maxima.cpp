@@ -1,0 +1,42 @@
+// The block maxima of a heightmap: each level the maximum of 4x4 entries of the level below.
+#include "terrain/block_maxima.h"
+
+#include <algorithm>
+#include <cstdint>
+
+void FindBlockMaxima(HeightMap& map) {
+    std::uint8_t* finest = map.maxima.highest;
+    std::fill_n(finest, 64 * 64, std::uint8_t{0});
+    // A cell lies in its own block and, when it is the last of its block in a direction, in the
+    // next block that way too (as the cell just below that block).
+    for (int r = 0; r < kMapSide; ++r) {
+        const int rows[2] = {r >> 2, ((r + 1) & (kMapSide - 1)) >> 2};
+        for (int c = 0; c < kMapSide; ++c) {
+            const int columns[2] = {c >> 2, ((c + 1) & (kMapSide - 1)) >> 2};
+            const std::uint8_t cell = map.cells[r * kMapSide + c];
+            for (const int row : rows) {
+                for (const int column : columns) {
+                    std::uint8_t& highest = finest[row * 64 + column];
+                    highest = std::max(highest, cell);
+                }
+            }
+        }
+    }
+    // Block (R, C) of a coarser level covers the rows and columns of the finer blocks
+    // 4R .. 4R + 3 and 4C .. 4C + 3, the cells just below included.
+    for (int level = 1; level < kBlockLevels; ++level) {
+        const int side = 64 >> (2 * level);
+        const std::uint8_t* finer = map.maxima.highest + kBlockLevelStart[level - 1];
+        std::uint8_t* coarser = map.maxima.highest + kBlockLevelStart[level];
+        for (int row = 0; row < side; ++row) {
+            for (int column = 0; column < side; ++column) {
+                std::uint8_t highest = 0;
+                for (int i = 0; i < 16; ++i) {
+                    highest = std::max(highest,
+                                       finer[(4 * row + i / 4) * (4 * side) + 4 * column + i % 4]);
+                }
+                coarser[row * side + column] = highest;
+            }
+        }
+    }
+}
