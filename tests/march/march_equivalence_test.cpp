@@ -134,9 +134,18 @@ void RandomDetail(Random& random, DetailImage& detail) {
     }
 }
 
-// A map: synthesized from a random detail image, or random low cells that let rays run long.
+// A map: synthesized from a random detail image, random low cells that let rays run long, or
+// sparse peaks of any height over a floor of 0, which leave most blocks low and a few not.
 void RandomMap(Random& random, HeightMap& map) {
-    if (random.Below(3) != 0) {
+    const std::uint32_t kind = random.Below(6);
+    if (kind == 5) {
+        for (auto& cell : map.cells) {
+            cell = static_cast<std::uint8_t>(random.Below(128) == 0 ? random.Below(256) : 0);
+        }
+        FindBlockMaxima(map);
+        return;
+    }
+    if (kind > 0 && kind < 4) {
         static DetailImage detail;
         RandomDetail(random, detail);
         SynthesizeHeightMap(map, detail);
@@ -449,6 +458,90 @@ TEST_F(FastMarch, LargestFixedPointDriftNearAHalfInteger) {
             const Mismatch m = Compare(rays.data(), 8, map, origin);
             EXPECT_EQ(m.count, 0) << "axis " << axis << ", sample " << n << ": " << m.first;
             mismatches += m.count;
+        }
+    }
+}
+
+TEST_F(FastMarch, ALonePeakAtEachSampleJustHitOrJustMissed) {
+    // One ray per sample along a column, a row or a diagonal, one cell a sample, over a floor
+    // of 0 with one peak in its path: the peak is at sample j, as high as that sample's level
+    // (a hit there) or one lower (a miss, and the ray goes on to the floor). The path starts at
+    // every place in a block of 16, so that the runs a march might pass over begin at every
+    // place in a block, end exactly at a block's edge or cross it, and cross the map's edge
+    // (the paths start near column and row 240 and run 33 cells). A run passed over that holds
+    // the hit, by one sample or one level, gives the floor's word instead of the peak's.
+    static HeightMap map;
+    std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
+    struct Axis {
+        const char* name;
+        int column, row;  // cells moved a sample
+    };
+    const Axis axes[] = {{"column", 1, 0}, {"row", 0, 1}, {"diagonal", -1, 1}};
+    constexpr float kT = 16.0f;
+    std::vector<ViewRay> rays(9);
+    int mismatches = 0;
+    for (const Axis& axis : axes) {
+        const ViewRay ray{-static_cast<float>(axis.column), -1.0f, -static_cast<float>(axis.row),
+                          -1};
+        std::fill(rays.begin(), rays.end(), ray);
+        // Where the reference march is in software, every third start: still every place in a
+        // block of 4.
+        for (int start = 0; start < 16; start += kShare == 1 ? 1 : 3) {
+            // The column is read at sample n at t + columnPos + n steps, the row one step later;
+            // a quarter cell off keeps every sample far from a half-integer.
+            const int column0 = (axis.column < 0 ? 16 : 240) + start;
+            const int row0 = 240 + start;
+            const auto cells = [](int n) { return static_cast<float>(n); };
+            const MarchOrigin origin{kT, cells(column0) - kT * cells(axis.column) + 0.25f,
+                                     cells(row0) - (kT + 1.0f) * cells(axis.row) + 0.25f};
+            for (int j = 1; j <= 32; ++j) {
+                const int peak = ((row0 + j * axis.row) & 0xFF) * kMapSide +
+                                 ((column0 + j * axis.column) & 0xFF);
+                for (const int below : {0, 1}) {
+                    map.cells[peak] = static_cast<std::uint8_t>(256 - 8 * j - below);
+                    FindBlockMaxima(map);
+                    const Mismatch m = Compare(rays.data(), 9, map, origin);
+                    EXPECT_EQ(m.count, 0) << axis.name << ", start " << start << ", sample " << j
+                                          << (below ? ", missed: " : ", hit: ") << m.first;
+                    mismatches += m.count;
+                    map.cells[peak] = 0;
+                }
+            }
+            if (mismatches != 0) {
+                return;
+            }
+        }
+    }
+}
+
+TEST_F(FastMarch, CountsOfSamplesReadAndPassedOver) {
+    // Straight down over a flat map every ray runs to the last level, 0. Over a map of 0 every
+    // run but the last is passed over; over a map of 255 none is, and the first sample hits.
+    static HeightMap map;
+    const std::vector<ViewRay> rays(64, ViewRay{0.0f, -1.0f, 0.0f, -1});
+    std::vector<std::uint32_t> words(rays.size());
+    const MarchOrigin origin{16.0f, 0.25f, 0.25f};
+    struct Case {
+        std::uint8_t fill;
+        std::int64_t visited, skipped, blockTests;  // per ray
+    };
+    const Case cases[] = {{0, 4, 28, 8}, {255, 4, 0, 1}};
+    for (const Case& c : cases) {
+        std::fill(std::begin(map.cells), std::end(map.cells), c.fill);
+        FindBlockMaxima(map);
+        for (const Variant& variant : FastVariants()) {
+            const MarchStats stats = variant.march(rays.data(), 64, map, origin, words.data());
+            const std::int64_t visited = c.fill == 255 && variant.march == MarchRaysFastPortable
+                                             ? 1  // it reads no further than the hit
+                                             : c.visited;
+            EXPECT_EQ(stats.remarched, 0) << variant.name;
+            EXPECT_EQ(stats.visited, 64 * visited) << variant.name << ", fill " << int{c.fill};
+            EXPECT_EQ(stats.skipped, 64 * c.skipped) << variant.name << ", fill " << int{c.fill};
+            // The SSE2 march stops looking at a group's lanes at the first one not clear.
+            if (variant.name != std::string("sse2")) {
+                EXPECT_EQ(stats.blockTests, 64 * c.blockTests)
+                    << variant.name << ", fill " << int{c.fill};
+            }
         }
     }
 }
