@@ -171,6 +171,12 @@ FLYOVER_AVX2 inline __m256i LevelLess1(int n) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(kLevels.levelLess1[n]));
 }
 
+// The shift from a lane to its block, the shift from a block row to its entry and the start
+// of each block level, for _mm256_permutevar8x32_epi32.
+FLYOVER_AVX2 inline __m256i PerLevel(int (*of)(int)) {
+    return _mm256_setr_epi32(of(0), of(1), of(2), of(3), of(4), of(5), 0, 0);
+}
+
 // Whether no lane of `test` can hit in the next kSkipRun samples, every one of them above
 // `lowestLess1`: RunIsClear of render/march_fast_fixed.h for eight lanes at once, lanes outside
 // `test` passing.
@@ -184,22 +190,23 @@ FLYOVER_AVX2 inline bool RunsAreClear(const BlockMaxima& maxima, const Lanes& s,
     const __m256i spread = _mm256_or_si256(
         _mm256_or_si256(_mm256_xor_si256(s.u, columnLast), _mm256_xor_si256(rowFirst, rowLast)),
         spans);
-    // RunBlockLevel: 3, less 1 for each of 2^30, 2^28 and 2^26 that the spread is below.
+    // RunBlockLevel: the whole map's, less 1 for each finer side the spread is below.
+    static_assert(kBlockLevels == 6, "five finer sides and the whole map");
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i level = _mm256_add_epi32(
-        _mm256_set1_epi32(3),
-        _mm256_add_epi32(_mm256_add_epi32(_mm256_cmpeq_epi32(_mm256_srli_epi32(spread, 26), zero),
-                                          _mm256_cmpeq_epi32(_mm256_srli_epi32(spread, 28), zero)),
-                         _mm256_cmpeq_epi32(_mm256_srli_epi32(spread, 30), zero)));
-    const __m256i twice = _mm256_add_epi32(level, level);
-    // A shift by 32 (the whole map) leaves 0, as wanted.
-    const __m256i shift = _mm256_add_epi32(_mm256_set1_epi32(26), twice);
-    const __m256i row = _mm256_sllv_epi32(_mm256_srlv_epi32(rowFirst, shift),
-                                          _mm256_sub_epi32(_mm256_set1_epi32(6), twice));
-    const __m256i levelStart = _mm256_permutevar8x32_epi32(
-        _mm256_setr_epi32(kBlockLevelStart[0], kBlockLevelStart[1], kBlockLevelStart[2],
-                          kBlockLevelStart[3], 0, 0, 0, 0),
-        level);
+    __m256i level = _mm256_set1_epi32(kBlockLevels - 1);
+    for (int i = 0; i < kBlockLevels - 1; ++i) {
+        const __m256i wide = _mm256_srlv_epi32(spread, _mm256_set1_epi32(24 + kBlockSideLog2[i]));
+        level = _mm256_add_epi32(level, _mm256_cmpeq_epi32(wide, zero));
+    }
+    // Per level: the shift from a lane to its block (32 for the whole map leaves 0, as wanted),
+    // the shift from a block row to its entry, and where the level starts.
+    const __m256i shift =
+        _mm256_permutevar8x32_epi32(PerLevel([](int i) { return 24 + kBlockSideLog2[i]; }), level);
+    const __m256i row = _mm256_sllv_epi32(
+        _mm256_srlv_epi32(rowFirst, shift),
+        _mm256_permutevar8x32_epi32(PerLevel([](int i) { return 8 - kBlockSideLog2[i]; }), level));
+    const __m256i levelStart =
+        _mm256_permutevar8x32_epi32(PerLevel([](int i) { return kBlockLevelStart[i]; }), level);
     const __m256i index =
         _mm256_add_epi32(_mm256_add_epi32(levelStart, row), _mm256_srlv_epi32(s.u, shift));
     const __m256i highest = ReadCells(maxima.highest, index);

@@ -75,10 +75,14 @@ inline std::uint32_t RunSpan(std::uint32_t step) {
     return size * (kSkipRun - 1);
 }
 
-// The level of the block maxima (0 for 4x4 blocks to 3 for the whole map) whose blocks hold a
-// run of the given spread on both axes.
+// The finest level of the block maxima whose blocks hold a run of the given spread on both
+// axes: the first whose side, in lane units, is above the spread, or else the whole map.
 inline int RunBlockLevel(std::uint32_t spread) {
-    return spread < (1u << 26) ? 0 : spread < (1u << 28) ? 1 : spread < (1u << 30) ? 2 : 3;
+    int level = 0;
+    while (level < kBlockLevels - 1 && spread >> (24 + kBlockSideLog2[level]) != 0) {
+        ++level;
+    }
+    return level;
 }
 
 // Whether none of the next kSkipRun samples of a ray can hit when every one of them is at a level
@@ -93,10 +97,11 @@ inline bool RunIsClear(const BlockMaxima& maxima, std::uint32_t u, std::uint32_t
     const std::uint32_t rowLast = v + kSkipRun * stepV;
     const int level = RunBlockLevel((u ^ columnLast) | (rowFirst ^ rowLast) | spans);
     // In 64 bits: the whole map's level shifts every bit out.
-    const int shift = 26 + 2 * level;
+    const int shift = 24 + kBlockSideLog2[level];
     const auto row = static_cast<std::uint32_t>(std::uint64_t{rowFirst} >> shift);
     const auto column = static_cast<std::uint32_t>(std::uint64_t{u} >> shift);
-    const std::uint32_t index = kBlockLevelStart[level] + (row << (6 - 2 * level)) + column;
+    const std::uint32_t index =
+        kBlockLevelStart[level] + (row << (8 - kBlockSideLog2[level])) + column;
     return static_cast<std::int32_t>(maxima.highest[index]) <= lowestLess1;
 }
 

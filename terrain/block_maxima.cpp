@@ -1,4 +1,4 @@
-// The block maxima of a heightmap: each level the maximum of 4x4 entries of the level below.
+// The block maxima of a heightmap: each level the maxima of the blocks of the level below.
 #include "terrain/block_maxima.h"
 
 #include <algorithm>
@@ -22,18 +22,20 @@ void FindBlockMaxima(HeightMap& map) {
             }
         }
     }
-    // Block (R, C) of a coarser level covers the rows and columns of the finer blocks
-    // 4R .. 4R + 3 and 4C .. 4C + 3, the cells just below included.
+    // Block (R, C) of a coarser level covers the rows and columns of the finer blocks it is
+    // made of, the cells just below each included.
     for (int level = 1; level < kBlockLevels; ++level) {
-        const int side = 64 >> (2 * level);
+        const int side = kMapSide >> kBlockSideLog2[level];  // blocks a side
+        const int ratio = 1 << (kBlockSideLog2[level] - kBlockSideLog2[level - 1]);
         const std::uint8_t* finer = map.maxima.highest + kBlockLevelStart[level - 1];
         std::uint8_t* coarser = map.maxima.highest + kBlockLevelStart[level];
         for (int row = 0; row < side; ++row) {
             for (int column = 0; column < side; ++column) {
                 std::uint8_t highest = 0;
-                for (int i = 0; i < 16; ++i) {
-                    highest = std::max(highest,
-                                       finer[(4 * row + i / 4) * (4 * side) + 4 * column + i % 4]);
+                for (int i = 0; i < ratio * ratio; ++i) {
+                    const int finerRow = ratio * row + i / ratio;
+                    const int finerColumn = ratio * column + i % ratio;
+                    highest = std::max(highest, finer[finerRow * (ratio * side) + finerColumn]);
                 }
                 coarser[row * side + column] = highest;
             }

@@ -16,7 +16,7 @@ namespace {
 // The maximum of level `level`'s block (row, column) straight from the definition: the cells of
 // rows row*w - 1 .. row*w + w - 1 and the same columns, wrapping.
 std::uint8_t DefinedMaximum(const HeightMap& map, int level, int row, int column) {
-    const int side = 4 << (2 * level);
+    const int side = 1 << kBlockSideLog2[level];
     std::uint8_t highest = 0;
     for (int r = row * side - 1; r < (row + 1) * side; ++r) {
         for (int c = column * side - 1; c < (column + 1) * side; ++c) {
@@ -29,7 +29,7 @@ std::uint8_t DefinedMaximum(const HeightMap& map, int level, int row, int column
 int Mismatches(const HeightMap& map) {
     int mismatches = 0;
     for (int level = 0; level < kBlockLevels; ++level) {
-        const int blocks = 64 >> (2 * level);
+        const int blocks = kMapSide >> kBlockSideLog2[level];
         for (int row = 0; row < blocks; ++row) {
             for (int column = 0; column < blocks; ++column) {
                 mismatches += map.maxima.highest[kBlockLevelStart[level] + row * blocks + column] !=
@@ -58,7 +58,7 @@ TEST(BlockMaxima, ALonePeakAtEveryEdgeOfABlock) {
     // One cell of 200 on a floor of 1: at a block's first and last row and column, just below a
     // block, and on the map's edges, where the block below is the last one of the map.
     static HeightMap map;
-    const int places[] = {0, 1, 2, 3, 4, 15, 16, 63, 64, 127, 128, 252, 254, 255};
+    const int places[] = {0, 1, 3, 4, 7, 8, 15, 16, 31, 32, 63, 64, 127, 128, 252, 255};
     for (const int row : places) {
         for (const int column : places) {
             std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{1});
