@@ -6,7 +6,8 @@ target_compile_options(flyover_flags INTERFACE
     -ffp-contract=off   # a fused multiply-add would skip a rounding
     -fno-math-errno     # lets lrint/llrintl become one instruction instead of a libm call
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+# NOTE: emscripten names its processor x86 although it compiles to WebAssembly.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$" AND NOT EMSCRIPTEN)
     # NOTE: 32-bit x86 would otherwise compute float and double on the x87 stack with excess
     # precision; SSE2 gives the same roundings as x86-64, and long double stays x87 80-bit.
     target_compile_options(flyover_flags INTERFACE -msse2 -mfpmath=sse)

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build (unit, end-to-end under Xvfb, Wine
 # identity), a two-minute soak, the packages, the 32-bit Windows build's tests under Wine, the
-# sanitizer build and a one-minute fuzz run. Installs missing Debian packages first.
+# WebAssembly build's tests under node, the sanitizer build and a one-minute fuzz run. Installs
+# missing Debian packages first.
 # A failing stage does not stop the later ones; the run fails if any stage failed.
 # Usage: tools/test.sh [--quick]
 #   --quick   only the native build and its tests
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$PWD
 jobs=$(nproc)
 quick=0
@@ -48,6 +49,12 @@ packages() {
     tools/package.sh build build-win32 && ctest --test-dir build --output-on-failure -L package
 }
 
+wasm_build_and_tests() {
+    emcmake cmake -S . -B build-wasm -DFLYOVER_WERROR=ON >/dev/null &&
+        cmake --build build-wasm -j "$jobs" &&
+        ctest --test-dir build-wasm --output-on-failure -j "$jobs"
+}
+
 sanitizers() {
     cmake -S . -B build-asan -DFLYOVER_SANITIZE=ON -DFLYOVER_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
         >/dev/null &&
@@ -67,6 +74,7 @@ if [ $quick -eq 0 ]; then
     stage "Soak: the program under Xvfb for two minutes" tools/soak.sh 120
     stage "Packages: Debian package and Windows zip" packages
     stage "Windows tests under Wine" ctest --test-dir build-win32 --output-on-failure -j "$jobs"
+    stage "WebAssembly build and tests under node" wasm_build_and_tests
     stage "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" sanitizers
     stage "Fuzzing (60 s)" tests/fuzz/run-fuzz.sh 60
 fi

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxJobs = 256;
-
 RenderState StateFor(const CaptureRun& run, ViewRay* viewRays) {
     RenderState state;
     state.viewRays = viewRays;
@@ -41,6 +39,8 @@ bool RenderInOrder(const CaptureRun& run, FrameSink sink, void* context) {
 }
 
 #ifdef FLYOVER_CAPTURE_THREADS
+
+constexpr std::uint32_t kMaxJobs = 256;
 
 // Frame f is rendered into slot f % slots.size(), which is free once frame f - slots.size() has
 // been handed to the sink.
