@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages flyover needs, and only those that are missing.
 #   tools/deps.sh run    what building and running the program needs
+#   tools/deps.sh web    what building and serving the web page needs
 #   tools/deps.sh test   everything the full test suite needs (cross builds, Wine, Xvfb, fuzzing,
 #                        WebAssembly under node)
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libx11-dev libxi-dev libpng-dev libwebp-dev)
+web_packages=("${run_packages[@]}" emscripten nodejs node-acorn python3)
 test_packages=("${run_packages[@]}" libgtest-dev googletest libbenchmark-dev libxtst-dev openbox xvfb xauth xdotool
     x11-utils imagemagick g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
     python3 unzip file dpkg-dev procps util-linux emscripten nodejs node-acorn)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;
+    web) wanted=("${web_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
-    *) echo "usage: tools/deps.sh run|test" >&2; exit 2 ;;
+    *) echo "usage: tools/deps.sh run|web|test" >&2; exit 2 ;;
 esac
 
 missing=()
