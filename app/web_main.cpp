@@ -7,7 +7,7 @@
 #include "app/frame_loop.h"
 #include "display/browser.h"
 #include "display/display.h"
-#include "render/march_select.h"
+#include "render/march_fast.h"
 #include "render/render_frame.h"
 #include "terrain/detail_image.h"
 #include "terrain/height_map.h"

@@ -16,6 +16,17 @@ namespace {
 constexpr int kSide = 256;
 constexpr int kRays = kSide * kSide;
 
+// The marches of this build; those a build lacks are null and reported as skipped.
+#ifdef FLYOVER_X86
+constexpr MarchFn kReferenceX87 = MarchRaysReference;
+constexpr MarchFn kFastSse2 = MarchRaysFastSse2;
+constexpr MarchFn kFastAvx2 = MarchRaysFastAvx2;
+#else
+constexpr MarchFn kReferenceX87 = nullptr;
+constexpr MarchFn kFastSse2 = nullptr;
+constexpr MarchFn kFastAvx2 = nullptr;
+#endif
+
 enum class Which { kWorst, kTypical, kTie };
 
 Scene MakeScene(Which which) {
@@ -40,15 +51,16 @@ bool Runnable(benchmark::State& state, MarchFn march) {
 
 // Time per call and per sample (as inverted rates: Google Benchmark prints them as times), the
 // reference march's samples per call and, for a fast march, the rays it left to the reference.
-void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march) {
+void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
+                 std::int32_t remarched) {
     using benchmark::Counter;
     state.counters["per_call"] =
         Counter(1.0, Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["per_sample"] = Counter(static_cast<double>(samples),
                                            Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["samples"] = static_cast<double>(samples);
-    if (march != MarchRaysSimple) {
-        state.counters["remarched"] = FastMarchRedoCount();
+    if (march != MarchRaysReference) {
+        state.counters["remarched"] = remarched;
     }
 }
 
@@ -61,18 +73,19 @@ void Frame(benchmark::State& state, Which which, MarchFn march) {
     std::vector<ViewRay> table(kRays);
     std::vector<std::uint32_t> framebuffer(kRays);
     RenderState render{scene.camera, table.data(), scene.map, march};
+    std::int32_t remarched = 0;
     for (auto _ : state) {
         render.camera = scene.camera;
         if (which == Which::kTie) {
-            DrawTieFrame(render, framebuffer.data());
+            remarched = DrawTieFrame(render, framebuffer.data());
         } else {
-            RenderFrame(render, scene.elapsedMs, framebuffer.data(), kSide, kSide);
+            remarched = RenderFrame(render, scene.elapsedMs, framebuffer.data(), kSide, kSide);
         }
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
     AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, OriginOf(render.camera)),
-                march);
+                march, remarched);
 }
 
 // The march alone, on the frame's view rays.
@@ -91,20 +104,22 @@ void March(benchmark::State& state, Which which, MarchFn march) {
     }
     const MarchOrigin origin = OriginOf(render.camera);
     SetExtendedPrecision();
+    std::int32_t remarched = 0;
     for (auto _ : state) {
-        march(table.data(), kRays, scene.map->cells, origin, framebuffer.data());
+        remarched = march(table.data(), kRays, scene.map->cells, origin, framebuffer.data());
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
-    AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, origin), march);
+    AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, origin), march,
+                remarched);
 }
 
-#define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                                                \
-    BENCHMARK_CAPTURE(fn, scene / simple, which, MarchRaysSimple)->Unit(benchmark::kMillisecond); \
-    BENCHMARK_CAPTURE(fn, scene / fast_sse2, which, MarchRaysFastSse2)                            \
-        ->Unit(benchmark::kMillisecond);                                                          \
-    BENCHMARK_CAPTURE(fn, scene / fast_avx2, which, MarchRaysFastAvx2)                            \
-        ->Unit(benchmark::kMillisecond)
+#define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                                                 \
+    BENCHMARK_CAPTURE(fn, scene / reference, which, kReferenceX87)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(fn, scene / fast_portable, which, MarchRaysFastPortable)                     \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK_CAPTURE(fn, scene / fast_sse2, which, kFastSse2)->Unit(benchmark::kMillisecond);     \
+    BENCHMARK_CAPTURE(fn, scene / fast_avx2, which, kFastAvx2)->Unit(benchmark::kMillisecond)
 
 FLYOVER_SCENE_BENCHMARKS(Frame, worst, Which::kWorst);
 FLYOVER_SCENE_BENCHMARKS(Frame, typical, Which::kTypical);

@@ -58,11 +58,11 @@ Scene TieScene() {
     return {&map, {-12.5f, -1000.5f, 2432.0f, 0.0f}, 0};
 }
 
-void DrawTieFrame(RenderState& state, std::uint32_t* framebuffer) {
+std::int32_t DrawTieFrame(RenderState& state, std::uint32_t* framebuffer) {
     const MarchOrigin origin = OriginOf(state.camera);
     BuildViewRays(state.viewRays, 0.0f, 0.0f, 0.0f, kMapSide, kMapSide);
     SetExtendedPrecision();
-    state.march(state.viewRays, kMapCells, state.heightMap->cells, origin, framebuffer);
+    return state.march(state.viewRays, kMapCells, state.heightMap->cells, origin, framebuffer);
 }
 
 std::int64_t CountSamples(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,

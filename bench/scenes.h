@@ -25,8 +25,8 @@ Scene TypicalScene();
 Scene TieScene();
 
 // The steps of RenderFrame with the view angles forced to 0 (the flight never turns that far)
-// and the camera kept where it is.
-void DrawTieFrame(RenderState& state, std::uint32_t* framebuffer);
+// and the camera kept where it is. Returns the march's count of rays left to the reference.
+std::int32_t DrawTieFrame(RenderState& state, std::uint32_t* framebuffer);
 
 // Cells read by the reference march over `count` rays (sky rays read none).
 std::int64_t CountSamples(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,

@@ -6,8 +6,14 @@ target_compile_options(flyover_flags INTERFACE
     -ffp-contract=off   # a fused multiply-add would skip a rounding
     -fno-math-errno     # lets lrint/llrintl become one instruction instead of a libm call
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
-# NOTE: emscripten names its processor x86 although it compiles to WebAssembly.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$" AND NOT EMSCRIPTEN)
+# x86 (32 or 64 bits): SSE2 and the x87 unit with its 80-bit long double. NOTE: Emscripten names
+# its processor x86, but WebAssembly has neither.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$" AND NOT EMSCRIPTEN)
+    set(FLYOVER_X86 ON)
+else()
+    set(FLYOVER_X86 OFF)
+endif()
+if(FLYOVER_X86 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
     # NOTE: 32-bit x86 would otherwise compute float and double on the x87 stack with excess
     # precision; SSE2 gives the same roundings as x86-64, and long double stays x87 80-bit.
     target_compile_options(flyover_flags INTERFACE -msse2 -mfpmath=sse)

@@ -1,12 +1,11 @@
+// The x87 unit's setting for the reference march.
 #include "render/fpu.h"
 
+#ifdef FLYOVER_X86
 #include <limits>
 
-// The march is defined in the x87 80-bit format; a build whose long double is anything else
-// would draw different pictures, so it is refused rather than allowed to drift.
-#if !(defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)))
-#error "flyover needs GCC or Clang on x86 (x87 80-bit long double)"
-#endif
+// The reference march is defined in the x87 80-bit format; on x86 it runs in long double, which
+// must be that format.
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the x87 80-bit extended format");
 
@@ -15,3 +14,8 @@ void SetExtendedPrecision() {
     const unsigned short controlWord = 0x037F;
     __asm__ volatile("fldcw %0" : : "m"(controlWord));
 }
+#else
+// NOTE: without an x87 unit there is nothing to set: the reference march computes the extended
+// format in software, and float and double follow IEEE round-to-nearest as they stand.
+void SetExtendedPrecision() {}
+#endif

@@ -2,5 +2,6 @@
 #pragma once
 
 // Puts the x87 unit into extended precision (64-bit significand), round to nearest with ties to
-// even, all exceptions masked. The setting stays in force afterwards.
+// even, all exceptions masked, where the processor has one; does nothing elsewhere. The setting
+// stays in force afterwards.
 void SetExtendedPrecision();

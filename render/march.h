@@ -17,13 +17,41 @@ struct MarchOrigin {
 };
 
 // Marches rays[0..count) through the 256x256 `cells` and writes the word of entry k to
-// framebuffer[count - 1 - k]. Needs the x87 unit in extended precision.
-using MarchFn = void (*)(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                         MarchOrigin origin, std::uint32_t* framebuffer);
+// framebuffer[count - 1 - k]. Returns how many of the rays a fast march left to the reference
+// march (0 for the reference march itself). Needs SetExtendedPrecision() in force.
+using MarchFn = std::int32_t (*)(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                                 MarchOrigin origin, std::uint32_t* framebuffer);
 
-// The reference march: every ray stepped in 80-bit extended precision, one sample at a time.
-void MarchRaysSimple(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                     MarchOrigin origin, std::uint32_t* framebuffer);
+// The pixel word of one ray.
+using MarchRayFn = std::uint32_t (*)(const ViewRay& ray, const std::uint8_t* cells,
+                                     MarchOrigin origin);
+
+#ifdef FLYOVER_X86
+// The reference march: every ray stepped in the x87 unit's 80-bit extended precision, one sample
+// at a time. Returns 0.
+std::int32_t MarchRaysReference(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                                MarchOrigin origin, std::uint32_t* framebuffer);
 
 // The pixel word of one ray under the reference march.
-std::uint32_t MarchRaySimple(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);
+std::uint32_t MarchRayReference(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);
+#endif
+
+// The reference march with the 80-bit extended format computed in software: the same steps and
+// the same words on every processor. Returns 0.
+std::int32_t MarchRaysReferenceSoft(const ViewRay* rays, std::int32_t count,
+                                    const std::uint8_t* cells, MarchOrigin origin,
+                                    std::uint32_t* framebuffer);
+
+// The pixel word of one ray under the software reference march.
+std::uint32_t MarchRayReferenceSoft(const ViewRay& ray, const std::uint8_t* cells,
+                                    MarchOrigin origin);
+
+// The reference march this build holds as exact: the x87 one where the x87 exists, the software
+// one elsewhere. Chosen when compiling; both write the same words.
+#ifdef FLYOVER_X86
+inline constexpr MarchFn MarchRaysTargetReference = MarchRaysReference;
+inline constexpr MarchRayFn MarchRayTargetReference = MarchRayReference;
+#else
+inline constexpr MarchFn MarchRaysTargetReference = MarchRaysReferenceSoft;
+inline constexpr MarchRayFn MarchRayTargetReference = MarchRayReferenceSoft;
+#endif

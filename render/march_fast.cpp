@@ -1,14 +1,11 @@
+// Choosing the fast march for the processor the program runs on.
 #include "render/march_fast.h"
 
-#include "render/march_fast_fixed.h"
-
-std::atomic<std::int32_t> fastMarchRedoCount{0};
-
-bool CpuHasAvx2() {
-    // The builtin also checks that the operating system saves the 256-bit registers.
-    return __builtin_cpu_supports("avx2");
-}
-
-std::int32_t FastMarchRedoCount() {
-    return fastMarchRedoCount.load(std::memory_order_relaxed);
+MarchFn SelectMarch() {
+#ifdef FLYOVER_X86
+    // Every x86 build assumes SSE2 (the 32-bit one computes in it), so it never falls further.
+    return CpuHasAvx2() ? MarchRaysFastAvx2 : MarchRaysFastSse2;
+#else
+    return MarchRaysFastPortable;
+#endif
 }

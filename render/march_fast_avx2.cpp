@@ -18,7 +18,6 @@ static_assert(sizeof(ViewRay) == 16 && offsetof(ViewRay, x) == 0 && offsetof(Vie
               "the loads below read a ViewRay as four 32-bit words");
 
 constexpr int kLanes = 8;
-constexpr int kChunkGroups = 32;  // groups set up ahead of their march: 6 KB of stack
 
 // A group of eight rays ready to march: lanes at the second sample, as the march reads them.
 struct GroupStart {
@@ -135,13 +134,14 @@ FLYOVER_AVX2 inline __m256i ReadCells(const std::uint8_t* cells, __m256i index) 
 }
 
 // The march state of one group; see MarchGroup.
+// nearSeen: the smallest fraction field a lane has had, 0 once a sample was near.
 struct Lanes {
-    __m256i u, v, done, nearest, g;
+    __m256i u, v, done, nearSeen, g;
 };
 
-// One sample of every lane, at the level `levelM1` + 1.
+// One sample of every lane, at the level `levelLess1` + 1.
 FLYOVER_AVX2 __attribute__((always_inline)) inline void Sample(Lanes& s, __m256i stepU,
-                                                               __m256i stepV, __m256i levelM1,
+                                                               __m256i stepV, __m256i levelLess1,
                                                                const std::uint8_t* cells) {
     const __m256i nearMask = _mm256_set1_epi32(kNearMask);
     s.v = _mm256_add_epi32(s.v, stepV);
@@ -152,30 +152,30 @@ FLYOVER_AVX2 __attribute__((always_inline)) inline void Sample(Lanes& s, __m256i
     // can only send a ray back to the reference needlessly, and costs less than masking.
     const __m256i fraction =
         _mm256_min_epu32(_mm256_and_si256(s.u, nearMask), _mm256_and_si256(s.v, nearMask));
-    s.nearest = _mm256_min_epu32(s.nearest, fraction);
+    s.nearSeen = _mm256_min_epu32(s.nearSeen, fraction);
     s.u = _mm256_add_epi32(s.u, stepU);
     const __m256i cell = ReadCells(cells, index);
     s.g = _mm256_blendv_epi8(cell, s.g, s.done);
-    s.done = _mm256_or_si256(s.done, _mm256_cmpgt_epi32(cell, levelM1));
+    s.done = _mm256_or_si256(s.done, _mm256_cmpgt_epi32(cell, levelLess1));
 }
 
 // Each level of samples 2 to 33, minus 1, for every lane.
 struct LevelTable {
-    alignas(32) std::int32_t levelM1[32][kLanes];
+    alignas(32) std::int32_t levelLess1[32][kLanes];
 };
 constexpr LevelTable MakeLevels() {
     LevelTable table{};
     for (int n = 0; n < 32; ++n) {
         for (int lane = 0; lane < kLanes; ++lane) {
-            table.levelM1[n][lane] = kFirstLevelM1 - 8 * n;
+            table.levelLess1[n][lane] = kFirstLevelLess1 - 8 * n;
         }
     }
     return table;
 }
 constexpr LevelTable kLevels = MakeLevels();
 
-FLYOVER_AVX2 inline __m256i LevelM1(int n) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kLevels.levelM1[n]));
+FLYOVER_AVX2 inline __m256i LevelLess1(int n) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kLevels.levelLess1[n]));
 }
 
 // Marches one set-up group and writes its words to out[7], out[6], ..., out[0]. Returns the
@@ -190,10 +190,10 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* ce
     // Four samples between tests (a test and its branch cost about as much as a sample): 32
     // samples in all, and the last level, 0, ends every lane.
     for (int n = 0;; n += 4) {
-        Sample(s, stepU, stepV, LevelM1(n), cells);
-        Sample(s, stepU, stepV, LevelM1(n + 1), cells);
-        Sample(s, stepU, stepV, LevelM1(n + 2), cells);
-        Sample(s, stepU, stepV, LevelM1(n + 3), cells);
+        Sample(s, stepU, stepV, LevelLess1(n), cells);
+        Sample(s, stepU, stepV, LevelLess1(n + 1), cells);
+        Sample(s, stepU, stepV, LevelLess1(n + 2), cells);
+        Sample(s, stepU, stepV, LevelLess1(n + 3), cells);
         if (_mm256_testc_si256(s.done, ones)) {
             break;
         }
@@ -210,22 +210,25 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* ce
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                         _mm256_permutevar8x32_epi32(words, reversed));
 
-    const __m256i nearLanes =
-        _mm256_and_si256(_mm256_cmpeq_epi32(s.nearest, _mm256_setzero_si256()), active);
-    const __m256i redo =
-        _mm256_or_si256(nearLanes, _mm256_andnot_si256(start.inRange, start.ground));
+    const __m256i wasNear =
+        _mm256_and_si256(_mm256_cmpeq_epi32(s.nearSeen, _mm256_setzero_si256()), active);
+    const __m256i redo = _mm256_or_si256(wasNear, _mm256_andnot_si256(start.inRange, start.ground));
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(redo)));
 }
 
 }  // namespace
 
-FLYOVER_AVX2 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
-                                    const std::uint8_t* cells, MarchOrigin origin,
-                                    std::uint32_t* framebuffer) {
+bool CpuHasAvx2() {
+    // The builtin also checks that the operating system saves the 256-bit registers.
+    return __builtin_cpu_supports("avx2");
+}
+
+FLYOVER_AVX2 std::int32_t MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
+                                            const std::uint8_t* cells, MarchOrigin origin,
+                                            std::uint32_t* framebuffer) {
     if (!OriginInFixedRange(origin)) {
-        MarchRaysSimple(rays, count, cells, origin, framebuffer);
-        fastMarchRedoCount.store(count, std::memory_order_relaxed);
-        return;
+        MarchRaysReference(rays, count, cells, origin, framebuffer);
+        return count;
     }
     // Set up a chunk of groups first, then march them: the set-up of one group (divisions,
     // conversions) then overlaps with that of the next instead of delaying every march.
@@ -251,6 +254,5 @@ FLYOVER_AVX2 void MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
             redos += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
         }
     }
-    redos += MarchRestSimple(rays, k, count, cells, origin, framebuffer);
-    fastMarchRedoCount.store(redos, std::memory_order_relaxed);
+    return redos + MarchRestReference(rays, k, count, cells, origin, framebuffer);
 }

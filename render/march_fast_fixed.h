@@ -21,13 +21,13 @@
 // window is +-32 K > B around every half-integer. A ray none of whose samples up to its hit is
 // near reads the same cells as the reference march at every sample, so it ends at the same
 // sample with the same word. Every other ray, and every ray outside the range checks (NaN and
-// infinities fail them), is marched again by MarchRaySimple. The marches may flag more rays
+// infinities fail them), is marched again by the reference march. The marches may flag more rays
 // than that (they go on checking a ray after it has ended), never fewer. The first sample is
 // not read at all: its level, 256, is above every cell. All of this assumes the SSE unit in its
 // default mode, rounding to nearest without flushing denormals, which nothing here changes.
 #pragma once
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -40,10 +40,11 @@ inline constexpr std::int32_t kNearHalfWidth = 32;  // in units of K
 inline constexpr std::int32_t kLaneOffset = 0x00800000 + kNearHalfWidth;
 inline constexpr std::int32_t kNearMask = 0x00FFFFFF & ~(2 * kNearHalfWidth - 1);
 static_assert((kNearHalfWidth & (kNearHalfWidth - 1)) == 0, "the window is a bit mask");
-inline constexpr double kMaxStep = 64.0;            // a fast ray has |x|, |y| below this times |z|
-inline constexpr double kMaxT = 4096.0;             // bound on t
-inline constexpr double kMaxPosition = 0x1p25;      // bound on |columnPos| and |rowPos|
-inline constexpr std::int32_t kFirstLevelM1 = 247;  // level of the second sample, minus 1
+inline constexpr double kMaxStep = 64.0;        // a fast ray has |x|, |y| below this times |z|
+inline constexpr double kMaxT = 4096.0;         // bound on t
+inline constexpr double kMaxPosition = 0x1p25;  // bound on |columnPos| and |rowPos|
+inline constexpr std::int32_t kFirstLevelLess1 = 247;  // level of the second sample, minus 1
+inline constexpr int kChunkGroups = 32;                // groups set up ahead of their march
 
 // Whether the frame's origin lies within the range the bound holds for.
 inline bool OriginInFixedRange(const MarchOrigin& origin) {
@@ -51,9 +52,10 @@ inline bool OriginInFixedRange(const MarchOrigin& origin) {
            std::fabs(origin.rowPos) <= kMaxPosition;
 }
 
-// Written by the fast marches at the end of each call (they may run on several threads at once);
-// read through FastMarchRedoCount().
-extern std::atomic<std::int32_t> fastMarchRedoCount;
+// The index of the lowest set bit of `lanes`, which is not 0.
+inline int LowestLane(unsigned lanes) {
+    return __builtin_ctz(lanes);
+}
 
 // Writes the reference march's words for the rays rays[k + j] whose bit j is set in `lanes`;
 // returns how many there were.
@@ -62,19 +64,55 @@ inline std::int32_t RemarchLanes(unsigned lanes, const ViewRay* rays, std::int32
                                  std::uint32_t* framebuffer) {
     std::int32_t redos = 0;
     for (; lanes != 0; lanes &= lanes - 1, ++redos) {
-        const int j = __builtin_ctz(lanes);
-        framebuffer[count - 1 - (k + j)] = MarchRaySimple(rays[k + j], cells, origin);
+        const int j = LowestLane(lanes);
+        framebuffer[count - 1 - (k + j)] = MarchRayTargetReference(rays[k + j], cells, origin);
     }
     return redos;
 }
 
 // Writes the reference march's words for rays[k..count), the rays left over after the last
 // whole group; returns how many there were.
-inline std::int32_t MarchRestSimple(const ViewRay* rays, std::int32_t k, std::int32_t count,
-                                    const std::uint8_t* cells, MarchOrigin origin,
-                                    std::uint32_t* framebuffer) {
+inline std::int32_t MarchRestReference(const ViewRay* rays, std::int32_t k, std::int32_t count,
+                                       const std::uint8_t* cells, MarchOrigin origin,
+                                       std::uint32_t* framebuffer) {
     for (std::int32_t i = k; i < count; ++i) {
-        framebuffer[count - 1 - i] = MarchRaySimple(rays[i], cells, origin);
+        framebuffer[count - 1 - i] = MarchRayTargetReference(rays[i], cells, origin);
     }
     return count - k;
+}
+
+// The loop every fast march runs: a chunk of groups of Group::kLanes rays is set up first and
+// then marched, so that the set-up of one group (divisions, conversions) overlaps with that of
+// the next instead of delaying every march. `Group` supplies:
+//   Start: one group ready to march;
+//   SetUp(rays, groups, origin, starts, marched): sets up rays[0 .. groups * kLanes) and clears
+//     marched[i] when every ray of group i is sky;
+//   March(start, cells, out): writes the group's words to out[kLanes - 1], ..., out[0] and
+//     returns the lanes whose words must come from the reference march, one bit per ray.
+// Returns how many rays were left to the reference march.
+template <class Group>
+std::int32_t MarchInChunks(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                           MarchOrigin origin, std::uint32_t* framebuffer) {
+    if (!OriginInFixedRange(origin)) {
+        return MarchRestReference(rays, 0, count, cells, origin, framebuffer);
+    }
+    constexpr int kLanes = Group::kLanes;
+    typename Group::Start starts[kChunkGroups];
+    bool marched[kChunkGroups];
+    std::int32_t redos = 0;
+    std::int32_t k = 0;
+    while (k + kLanes <= count) {
+        const int groups = std::min<std::int32_t>(kChunkGroups, (count - k) / kLanes);
+        Group::SetUp(rays + k, groups, origin, starts, marched);
+        for (int i = 0; i < groups; ++i, k += kLanes) {
+            std::uint32_t* out = framebuffer + (count - kLanes - k);
+            if (!marched[i]) {
+                std::fill_n(out, kLanes, kSkyWord);
+                continue;
+            }
+            const unsigned lanes = Group::March(starts[i], cells, out);
+            redos += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
+        }
+    }
+    return redos + MarchRestReference(rays, k, count, cells, origin, framebuffer);
 }

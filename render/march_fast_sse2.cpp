@@ -30,7 +30,6 @@ inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
 }
 
 constexpr int kLanes = 4;
-constexpr int kChunkGroups = 32;  // groups set up ahead of their march: 3 KB of stack
 
 // A group of four rays ready to march: lanes at the second sample, as the march reads them.
 struct GroupStart {
@@ -102,12 +101,13 @@ inline __m128i ReadCells(const std::uint8_t* cells, __m128i index) {
 }
 
 // The march state of one group; see MarchGroup.
+// nearSeen: all ones once a sample of the lane was near (SSE2 has no unsigned minimum).
 struct Lanes {
-    __m128i u, v, done, nearLanes, g;
+    __m128i u, v, done, nearSeen, g;
 };
 
-// One sample of every lane, at the level `levelM1` + 1.
-inline void Sample(Lanes& s, __m128i stepU, __m128i stepV, __m128i levelM1,
+// One sample of every lane, at the level `levelLess1` + 1.
+inline void Sample(Lanes& s, __m128i stepU, __m128i stepV, __m128i levelLess1,
                    const std::uint8_t* cells) {
     const __m128i nearMask = _mm_set1_epi32(kNearMask);
     const __m128i zero = _mm_setzero_si128();
@@ -116,13 +116,13 @@ inline void Sample(Lanes& s, __m128i stepU, __m128i stepV, __m128i levelM1,
         _mm_srli_epi32(s.u, 24), _mm_and_si128(_mm_srli_epi32(s.v, 16), _mm_set1_epi32(0xFF00)));
     // Lanes that have ended go on being checked: that can only send a ray back to the
     // reference needlessly, and costs less than masking.
-    s.nearLanes = _mm_or_si128(s.nearLanes,
-                               _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(s.u, nearMask), zero),
-                                            _mm_cmpeq_epi32(_mm_and_si128(s.v, nearMask), zero)));
+    s.nearSeen =
+        _mm_or_si128(s.nearSeen, _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(s.u, nearMask), zero),
+                                              _mm_cmpeq_epi32(_mm_and_si128(s.v, nearMask), zero)));
     s.u = _mm_add_epi32(s.u, stepU);
     const __m128i cell = ReadCells(cells, index);
     s.g = Select(s.done, s.g, cell);
-    s.done = _mm_or_si128(s.done, _mm_cmpgt_epi32(cell, levelM1));
+    s.done = _mm_or_si128(s.done, _mm_cmpgt_epi32(cell, levelLess1));
 }
 
 // Marches one set-up group and writes its words to out[3], ..., out[0]. Returns the lanes
@@ -133,11 +133,11 @@ unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, std::uin
     const __m128i zero = _mm_setzero_si128();
     Lanes s{start.u, start.v, _mm_xor_si128(active, _mm_set1_epi32(-1)), zero, zero};
     // Four samples between tests: 32 samples in all, and the last level, 0, ends every lane.
-    __m128i levelM1 = _mm_set1_epi32(kFirstLevelM1);
+    __m128i levelLess1 = _mm_set1_epi32(kFirstLevelLess1);
     for (;;) {
         for (int j = 0; j < 4; ++j) {
-            Sample(s, start.stepU, start.stepV, levelM1, cells);
-            levelM1 = _mm_sub_epi32(levelM1, eight);
+            Sample(s, start.stepU, start.stepV, levelLess1, cells);
+            levelLess1 = _mm_sub_epi32(levelLess1, eight);
         }
         if (_mm_movemask_epi8(s.done) == 0xFFFF) {
             break;
@@ -152,19 +152,18 @@ unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, std::uin
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      _mm_shuffle_epi32(words, _MM_SHUFFLE(0, 1, 2, 3)));
 
-    const __m128i redo = _mm_or_si128(_mm_and_si128(s.nearLanes, active),
+    const __m128i redo = _mm_or_si128(_mm_and_si128(s.nearSeen, active),
                                       _mm_andnot_si128(start.inRange, start.ground));
     return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(redo)));
 }
 
 }  // namespace
 
-void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                       MarchOrigin origin, std::uint32_t* framebuffer) {
+std::int32_t MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                               MarchOrigin origin, std::uint32_t* framebuffer) {
     if (!OriginInFixedRange(origin)) {
-        MarchRaysSimple(rays, count, cells, origin, framebuffer);
-        fastMarchRedoCount.store(count, std::memory_order_relaxed);
-        return;
+        MarchRaysReference(rays, count, cells, origin, framebuffer);
+        return count;
     }
     // Set up a chunk of groups first, then march them, so that set-ups overlap each other.
     const Origin2 o{_mm_set1_pd(origin.t), _mm_set1_pd(origin.columnPos),
@@ -189,6 +188,5 @@ void MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8
             redos += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
         }
     }
-    redos += MarchRestSimple(rays, k, count, cells, origin, framebuffer);
-    fastMarchRedoCount.store(redos, std::memory_order_relaxed);
+    return redos + MarchRestReference(rays, k, count, cells, origin, framebuffer);
 }

@@ -8,11 +8,11 @@ MarchOrigin OriginOf(const CameraState& camera) {
     return {t, camera.columnPos, camera.rowPos};
 }
 
-void RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer,
-                 std::int32_t width, std::int32_t height) {
+std::int32_t RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer,
+                         std::int32_t width, std::int32_t height) {
     const ViewAngles angles = AdvanceCamera(state.camera, elapsedMs);
     const MarchOrigin origin = OriginOf(state.camera);
     BuildViewRays(state.viewRays, angles.yz, angles.xy, angles.xz, width, height);
     SetExtendedPrecision();
-    state.march(state.viewRays, width * height, state.heightMap->cells, origin, framebuffer);
+    return state.march(state.viewRays, width * height, state.heightMap->cells, origin, framebuffer);
 }

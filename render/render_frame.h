@@ -13,13 +13,14 @@ struct RenderState {
     CameraState camera;
     ViewRay* viewRays = nullptr;           // room for width * height entries
     const HeightMap* heightMap = nullptr;  // filled before the first frame
-    MarchFn march = MarchRaysSimple;
+    MarchFn march = MarchRaysTargetReference;
 };
 
 // Advances the camera for `elapsedMs`, rebuilds the view rays and writes every one of the
-// width * height words of `framebuffer` (bottom row first).
-void RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer,
-                 std::int32_t width, std::int32_t height);
+// width * height words of `framebuffer` (bottom row first). Returns the march's count of rays
+// left to the reference march.
+std::int32_t RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer,
+                         std::int32_t width, std::int32_t height);
 
 // The march origin for the camera as it stands.
 MarchOrigin OriginOf(const CameraState& camera);

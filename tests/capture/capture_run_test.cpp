@@ -27,7 +27,7 @@
 #include <webp/demux.h>
 #endif
 
-#include "render/march_select.h"
+#include "render/march_fast.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "tools/capture/capture_run.h"
@@ -220,7 +220,7 @@ TEST_F(CaptureRunTest, SkippedFramesLeaveTheCameraWhereRenderingThemWould) {
     EXPECT_TRUE(std::equal(skipped.begin(), skipped.end(), all.begin() + 5 * kCapturePixels));
 }
 
-TEST_F(CaptureRunTest, SimpleMarchDrawsTheSameFrames) {
+TEST_F(CaptureRunTest, ReferenceMarchDrawsTheSameFrames) {
     WriteDetail("textured.raw", TexturedDetail());
     const std::vector<std::string> common = {"--detail", "textured.raw", "--frames",
                                              "2",        "--skip",       "400"};

@@ -71,7 +71,7 @@ TEST(CaptureOptionsTest, AcceptsEveryFlagUpToItsLimits) {
         {{"--skip", "18446744073709551615"}, [](CaptureOptions& o) { o.skip = UINT64_MAX; }},
         {{"--jobs", "1"}, [](CaptureOptions& o) { o.jobs = 1; }},
         {{"--jobs", "256"}, [](CaptureOptions& o) { o.jobs = 256; }},
-        {{"--march", "simple"}, [](CaptureOptions& o) { o.march = MarchChoice::kSimple; }},
+        {{"--march", "simple"}, [](CaptureOptions& o) { o.march = MarchChoice::kReference; }},
         {{"--march=fast"}, [](CaptureOptions& o) { o.march = MarchChoice::kFast; }},
         {{"--detail", "d.raw"}, [](CaptureOptions& o) { o.detailPath = std::string("d.raw"); }},
         {{"--raw", "-"}, [](CaptureOptions& o) { o.rawPath = std::string("-"); }},

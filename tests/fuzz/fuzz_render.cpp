@@ -20,7 +20,6 @@
 
 #include "render/march.h"
 #include "render/march_fast.h"
-#include "render/march_select.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "terrain/map.h"
@@ -125,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RenderFrame(state, elapsedMs, frame, kWidth, kHeight);
     CheckWords(frame, held);
-    MarchRaysSimple(rays, kWords, heightMap.cells, OriginOf(state.camera), reference);
+    MarchRaysReference(rays, kWords, heightMap.cells, OriginOf(state.camera), reference);
     if (reachable) {
         CheckSame(frame, reference);
         // The four-lane march as well, which SelectMarch leaves aside where AVX2 runs.
@@ -140,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     origin.t = std::bit_cast<float>(extraBits ^ rowBits);
     state.march(rays, kWords, heightMap.cells, origin, frame);
     CheckWords(frame, held);
-    MarchRaysSimple(rays, kWords, heightMap.cells, origin, reference);
+    MarchRaysReference(rays, kWords, heightMap.cells, origin, reference);
     CheckWords(reference, held);
     return 0;
 }

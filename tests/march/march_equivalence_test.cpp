@@ -16,7 +16,6 @@
 #include "render/fpu.h"
 #include "render/march.h"
 #include "render/march_fast.h"
-#include "render/march_select.h"
 #include "render/render_frame.h"
 #include "render/view_rays.h"
 #include "terrain/height_map.h"
@@ -53,10 +52,13 @@ struct Variant {
 };
 
 std::vector<Variant> FastVariants() {
-    std::vector<Variant> variants = {{"sse2", MarchRaysFastSse2}};
+    std::vector<Variant> variants = {{"portable", MarchRaysFastPortable}};
+#ifdef FLYOVER_X86
+    variants.push_back({"sse2", MarchRaysFastSse2});
     if (CpuHasAvx2()) {
         variants.push_back({"avx2", MarchRaysFastAvx2});
     }
+#endif
     return variants;
 }
 
@@ -71,13 +73,13 @@ Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, Marc
                  long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
     expected.assign(count + kGuardWords, kGuard);
-    MarchRaysSimple(rays, count, cells, origin, expected.data());
+    MarchRaysTargetReference(rays, count, cells, origin, expected.data());
     Mismatch result;
     for (const Variant& variant : FastVariants()) {
         actual.assign(count + kGuardWords, kGuard);
-        variant.march(rays, count, cells, origin, actual.data());
+        const std::int32_t remarched = variant.march(rays, count, cells, origin, actual.data());
         if (redos != nullptr) {
-            *redos += FastMarchRedoCount();
+            *redos += remarched;
         }
         for (int i = 0; i < count + kGuardWords; ++i) {
             if (actual[i] == expected[i]) {
@@ -174,10 +176,13 @@ protected:
     void SetUp() override { SetExtendedPrecision(); }
 };
 
-TEST_F(FastMarch, SelectedMarchIsAFastOne) {
+TEST_F(FastMarch, SelectedMarchIsTheFastestThatRuns) {
     const MarchFn selected = SelectMarch();
-    EXPECT_TRUE(selected == MarchRaysFastAvx2 || selected == MarchRaysFastSse2);
-    EXPECT_EQ(selected == MarchRaysFastAvx2, CpuHasAvx2());
+#ifdef FLYOVER_X86
+    EXPECT_EQ(selected, CpuHasAvx2() ? MarchRaysFastAvx2 : MarchRaysFastSse2);
+#else
+    EXPECT_EQ(selected, MarchRaysFastPortable);
+#endif
 }
 
 TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
@@ -249,7 +254,7 @@ TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
         }
         for (const Variant& variant : FastVariants()) {
             RenderState reference{
-                {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableA.data(), &map, MarchRaysSimple};
+                {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableA.data(), &map, MarchRaysTargetReference};
             RenderState fast{
                 {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableB.data(), &map, variant.march};
             int mismatches = 0;
@@ -452,7 +457,8 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         RandomRays(random, tables[i]);
         origins[i] = OriginOf(RandomCamera(random));
         expected[i].resize(kRays);
-        MarchRaysSimple(tables[i].data(), kRays, maps[i].cells, origins[i], expected[i].data());
+        MarchRaysTargetReference(tables[i].data(), kRays, maps[i].cells, origins[i],
+                                 expected[i].data());
     }
     for (const Variant& variant : FastVariants()) {
         int mismatches[kThreads] = {};

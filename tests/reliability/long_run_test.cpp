@@ -1,6 +1,7 @@
 // Long runs in fast-forward: the whole program on a scripted clock across the tick's wrap and
 // elapsedMs passing 2^31, and the camera stepped tens of millions of frames to where it comes to
-// rest. Every frame is checked like any other: sky and map greys only, fast march = simple march.
+// rest. Every frame is checked like any other: sky and map greys only, fast march = reference
+// march.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,7 @@
 #include "display/headless.h"
 #include "render/camera.h"
 #include "render/march.h"
-#include "render/march_select.h"
+#include "render/march_fast.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "tests/reliability/flight_checks.h"
@@ -44,7 +45,7 @@ struct ClockCase {
 
 class ScriptedRun : public ::testing::TestWithParam<ClockCase> {};
 
-TEST_P(ScriptedRun, FramesMatchAFreshReplayWithTheSimpleMarch) {
+TEST_P(ScriptedRun, FramesMatchAFreshReplayWithTheReferenceMarch) {
     const ClockCase& c = GetParam();
     constexpr int kFrames = 12;
     std::vector<std::int32_t> elapsed;
@@ -72,7 +73,7 @@ TEST_P(ScriptedRun, FramesMatchAFreshReplayWithTheSimpleMarch) {
     RenderState replay;
     replay.viewRays = rays.data();
     replay.heightMap = &map;
-    replay.march = MarchRaysSimple;
+    replay.march = MarchRaysReference;
     std::vector<std::uint32_t> expected(kFrameWords);
     for (int k = 1; k < kFrames; ++k) {
         RenderFrame(replay, elapsed[k - 1], expected.data(), 256, 256);
@@ -166,7 +167,7 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
     const std::int32_t times[] = {21, 1000000, 16777217, 0x7FFFFFFF};
     const std::int32_t mirrored[] = {-21, -1000000, -16777217, INT32_MIN};
     std::vector<ViewRay> rays(kFrameWords);
-    std::vector<std::uint32_t> simple(kFrameWords);
+    std::vector<std::uint32_t> reference(kFrameWords);
     for (const CameraState* at : {&Far().rowAtRest, &Far().standstill}) {
         auto draw = [&](std::int32_t ms) {
             RenderState state;
@@ -177,9 +178,9 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
             std::vector<std::uint32_t> frame(kFrameWords);
             RenderFrame(state, ms, frame.data(), 256, 256);
             EXPECT_EQ(state.camera.rowPos, -16777216.0f);
-            MarchRaysSimple(rays.data(), kFrameWords, map.cells, OriginOf(state.camera),
-                            simple.data());
-            EXPECT_TRUE(frame == simple) << "elapsedMs " << ms;
+            MarchRaysReference(rays.data(), kFrameWords, map.cells, OriginOf(state.camera),
+                               reference.data());
+            EXPECT_TRUE(frame == reference) << "elapsedMs " << ms;
             EXPECT_TRUE(OnlySkyAndMapGreys(frame.data(), kFrameWords, map)) << "elapsedMs " << ms;
             EXPECT_NE(std::count(frame.begin(), frame.end(), kSkyWord), kFrameWords);
             return frame;
@@ -233,7 +234,7 @@ TEST(FarFlight, CaptureSkipReachesTheSameFarStates) {
         state.camera = c.before;
         state.viewRays = rays.data();
         state.heightMap = &map;
-        state.march = MarchRaysSimple;
+        state.march = MarchRaysReference;
         std::vector<std::uint32_t> expected(kFrameWords);
         for (int frame = 0; frame < 2; ++frame) {
             // Frame 1 is drawn for 2147483500 ms, frame 2 for 500 ms later, past 2^31.

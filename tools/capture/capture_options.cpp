@@ -131,7 +131,7 @@ const Flag kFlags[] = {
          if (v == "fast") {
              o.march = MarchChoice::kFast;
          } else if (v == "simple") {
-             o.march = MarchChoice::kSimple;
+             o.march = MarchChoice::kReference;
          } else {
              e = std::string(f) + ": '" + std::string(v) + "' is not fast or simple";
              return false;

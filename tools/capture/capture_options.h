@@ -5,7 +5,7 @@
 #include <string>
 
 // Which march draws the frames: the one the program uses, or the reference march.
-enum class MarchChoice { kFast, kSimple };
+enum class MarchChoice { kFast, kReference };
 
 struct CaptureOptions {
     std::string detailPath;  // empty: "pic.raw" when readable, otherwise an all-zero image

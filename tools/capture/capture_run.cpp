@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "render/march_select.h"
+#include "render/march_fast.h"
 #include "terrain/detail_image.h"
 #include "terrain/height_map.h"
 #include "tools/capture/capture_options.h"
@@ -202,7 +202,7 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
 
     CaptureRun run{};
     run.heightMap = heightMap.get();
-    run.march = options.march == MarchChoice::kSimple ? MarchRaysSimple : SelectMarch();
+    run.march = options.march == MarchChoice::kReference ? MarchRaysReference : SelectMarch();
     SkipCamera(run.camera, options.skip);
     run.startMs = options.startMs;
     run.intervalMs = options.intervalMs;

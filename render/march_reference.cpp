@@ -2,7 +2,7 @@
 
 #include "render/march.h"
 
-std::uint32_t MarchRaySimple(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin) {
+std::uint32_t MarchRayReference(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin) {
     // Only the low byte of zRounded is looked at, as a signed byte.
     if (static_cast<std::int8_t>(ray.zRounded) >= 0) {
         return kSkyWord;
@@ -24,9 +24,10 @@ std::uint32_t MarchRaySimple(const ViewRay& ray, const std::uint8_t* cells, Marc
     }
 }
 
-void MarchRaysSimple(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                     MarchOrigin origin, std::uint32_t* framebuffer) {
+std::int32_t MarchRaysReference(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                                MarchOrigin origin, std::uint32_t* framebuffer) {
     for (std::int32_t k = 0; k < count; ++k) {
-        framebuffer[count - 1 - k] = MarchRaySimple(rays[k], cells, origin);
+        framebuffer[count - 1 - k] = MarchRayReference(rays[k], cells, origin);
     }
+    return 0;
 }

@@ -1,0 +1,84 @@
+// One ray at a time in the fixed-point form of render/march_fast_fixed.h, in plain C++: the fast
+// march for processors that have neither AVX2 nor SSE2. The set-up is the same double arithmetic
+// as the vector marches', and a ray stops being checked once it has hit, so it is flagged only
+// when a sample up to its hit was near.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "render/march_fast.h"
+#include "render/march_fast_fixed.h"
+
+namespace {
+
+constexpr std::uint32_t kFraction = static_cast<std::uint32_t>(kNearMask);
+
+// rint(v / K) mod 2^32 for |v| < 2^26.
+inline std::uint32_t ToFixed(double v) {
+    return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(v + kFixedMagic));
+}
+
+struct OneRay {
+    static constexpr int kLanes = 1;
+
+    // A ray ready to march: at the second sample, as March reads it.
+    struct Start {
+        std::uint32_t u, v, stepU, stepV;
+        bool inRange;  // whether the fixed-point bound holds
+    };
+
+    static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin, Start* starts,
+                      bool* marched) {
+        const double t = origin.t;
+        for (int i = 0; i < groups; ++i) {
+            const ViewRay& ray = rays[i];
+            marched[i] = static_cast<std::int8_t>(ray.zRounded) < 0;
+            // In range when |x| and |y| are below kMaxStep * |z| (exact in single; NaN fails).
+            const float limit = std::fabs(ray.z) * static_cast<float>(kMaxStep);
+            const double r = 1.0 / static_cast<double>(ray.z);
+            const double dx = static_cast<double>(ray.x) * r;
+            const double dy = static_cast<double>(ray.y) * r;
+            Start& start = starts[i];
+            start.inRange = std::fabs(ray.x) < limit && std::fabs(ray.y) < limit;
+            start.stepU = ToFixed(dx);
+            start.stepV = ToFixed(dy);
+            // The first sample is skipped (it cannot hit): the column moves on to the second
+            // sample's, the row stays one step behind, as the march adds the row step first.
+            const std::uint32_t offset = static_cast<std::uint32_t>(kLaneOffset);
+            start.u = ToFixed(t * dx + origin.columnPos) + offset + start.stepU;
+            start.v = ToFixed(t * dy + origin.rowPos) + offset + start.stepV;
+        }
+    }
+
+    static unsigned March(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
+        if (!start.inRange) {
+            return 1;
+        }
+        std::uint32_t u = start.u;
+        std::uint32_t v = start.v;
+        // Top bit set once a sample was near: (f & kFraction) - 1 wraps only where it is 0.
+        std::uint32_t nearSeen = 0;
+        std::uint32_t g = 0;
+        // The last level, 0, ends every ray: the loop runs at most 32 times.
+        for (std::int32_t levelLess1 = kFirstLevelLess1;; levelLess1 -= 8) {
+            v += start.stepV;
+            const std::uint32_t index = (u >> 24) | ((v >> 16) & 0xFF00u);
+            nearSeen |= ((u & kFraction) - 1) | ((v & kFraction) - 1);
+            u += start.stepU;
+            g = cells[index];
+            if (static_cast<std::int32_t>(g) > levelLess1) {
+                break;
+            }
+        }
+        *out = kGroundBase + g * kGreyStep;
+        return nearSeen >> 31;
+    }
+};
+
+}  // namespace
+
+std::int32_t MarchRaysFastPortable(const ViewRay* rays, std::int32_t count,
+                                   const std::uint8_t* cells, MarchOrigin origin,
+                                   std::uint32_t* framebuffer) {
+    return MarchInChunks<OneRay>(rays, count, cells, origin, framebuffer);
+}
