@@ -10,7 +10,7 @@ run_packages=(cmake make g++ pkg-config libx11-dev libxi-dev libpng-dev libwebp-
 web_packages=("${run_packages[@]}" emscripten nodejs node-acorn python3)
 test_packages=("${run_packages[@]}" libgtest-dev googletest libbenchmark-dev libxtst-dev openbox xvfb xauth xdotool
     x11-utils imagemagick g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
-    python3 unzip file dpkg-dev procps util-linux emscripten nodejs node-acorn)
+    python3 unzip file dpkg-dev procps util-linux emscripten nodejs node-acorn npm chromium)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;

@@ -25,18 +25,19 @@ while [ $# -gt 0 ]; do
 done
 
 tools/deps.sh web
+# Build trees of their own, so that the test builds in build/ and build-wasm/ keep their options.
 # The shipped terrain comes from the native flyover-detail.
-cmake -S . -B build -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target flyover_detail_file >/dev/null
-emcmake cmake -S . -B build-wasm -DFLYOVER_TESTS=OFF >/dev/null
-cmake --build build-wasm -j "$(nproc)" --target flyover-web >/dev/null
+cmake -S . -B build-web/native -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
+cmake --build build-web/native -j "$(nproc)" --target flyover_detail_file >/dev/null
+emcmake cmake -S . -B build-web/wasm -DFLYOVER_TESTS=OFF >/dev/null
+cmake --build build-web/wasm -j "$(nproc)" --target flyover-web >/dev/null
 
 site=build-web/site
 rm -rf "$site"
 mkdir -p "$site"
 cp web/index.html web/flyover.css web/page.js web/flight-worker.js "$site"/
-cp build-wasm/app/flyover-web.js build-wasm/app/flyover-web.wasm "$site"/
-cp build/bin/pic.raw "$site"/pic.raw
+cp build-web/wasm/app/flyover-web.js build-web/wasm/app/flyover-web.wasm "$site"/
+cp build-web/native/bin/pic.raw "$site"/pic.raw
 echo "Built the site in $PWD/$site"
 [ $serve -eq 1 ] || exit 0
 
