@@ -59,6 +59,9 @@ std::vector<Variant> FastVariants() {
         variants.push_back({"avx2", MarchRaysFastAvx2});
     }
 #endif
+#ifdef __wasm_simd128__
+    variants.push_back({"simd128", MarchRaysFastSimd128});
+#endif
     return variants;
 }
 
@@ -180,6 +183,8 @@ TEST_F(FastMarch, SelectedMarchIsTheFastestThatRuns) {
     const MarchFn selected = SelectMarch();
 #ifdef FLYOVER_X86
     EXPECT_EQ(selected, CpuHasAvx2() ? MarchRaysFastAvx2 : MarchRaysFastSse2);
+#elif defined(__wasm_simd128__)
+    EXPECT_EQ(selected, MarchRaysFastSimd128);
 #else
     EXPECT_EQ(selected, MarchRaysFastPortable);
 #endif
@@ -443,6 +448,8 @@ TEST_F(FastMarch, InputsAtAndBeyondTheFixedPointRange) {
     }
 }
 
+// NOTE: the WebAssembly build has no threads to start.
+#ifndef __EMSCRIPTEN__
 TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
     // Frames may be drawn on several threads at once (the capture tool does): each thread
     // marches its own frame over and over and must get the reference's words every time.
@@ -481,6 +488,7 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         }
     }
 }
+#endif
 
 TEST_F(FastMarch, EveryCountAndEveryPlacement) {
     // Counts that leave a partial group, and runs that start mid-group, write exactly their own
