@@ -1,7 +1,7 @@
 // One ray at a time in the fixed-point form of render/march_fast_fixed.h, in plain C++: the fast
 // march for processors that have neither AVX2 nor SSE2. The set-up is the same double arithmetic
-// as the vector marches', and a ray stops being checked once it has hit, so it is flagged only
-// when a sample up to its hit was near.
+// as the vector marches'. A ray is flagged exactly when a sample up to its hit is near: it stops
+// at its first near sample, and it is not checked after its hit.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -56,22 +56,34 @@ struct OneRay {
         }
         std::uint32_t u = start.u;
         std::uint32_t v = start.v;
-        // Top bit set once a sample was near: (f & kFraction) - 1 wraps only where it is 0.
-        std::uint32_t nearSeen = 0;
         std::uint32_t g = 0;
-        // The last level, 0, ends every ray: the loop runs at most 32 times.
-        for (std::int32_t levelLess1 = kFirstLevelLess1;; levelLess1 -= 8) {
+        bool wasNear = false;
+        // One sample at the level `levelLess1` + 1: false when the ray hits or is near.
+        const auto sample = [&](std::int32_t levelLess1) {
             v += start.stepV;
+            // A near sample sends the ray to the reference march at once. The test and its
+            // branch, almost never taken, cost less than keeping a flag.
+            if ((u & kFraction) == 0 || (v & kFraction) == 0) {
+                wasNear = true;
+                return false;
+            }
             const std::uint32_t index = (u >> 24) | ((v >> 16) & 0xFF00u);
-            nearSeen |= ((u & kFraction) - 1) | ((v & kFraction) - 1);
             u += start.stepU;
             g = cells[index];
-            if (static_cast<std::int32_t>(g) > levelLess1) {
+            return static_cast<std::int32_t>(g) <= levelLess1;
+        };
+        // Four samples a round; the last level, 0, ends every ray in the eighth round.
+        for (std::int32_t levelLess1 = kFirstLevelLess1;; levelLess1 -= 32) {
+            if (!sample(levelLess1) || !sample(levelLess1 - 8) || !sample(levelLess1 - 16) ||
+                !sample(levelLess1 - 24)) {
                 break;
             }
         }
+        if (wasNear) {
+            return 1;
+        }
         *out = kGroundBase + g * kGreyStep;
-        return nearSeen >> 31;
+        return 0;
     }
 };
 

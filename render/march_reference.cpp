@@ -1,3 +1,4 @@
+// The reference march in the x87 unit: the definition of every pixel word where the x87 exists.
 #include <cmath>
 
 #include "render/march.h"

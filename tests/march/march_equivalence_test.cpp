@@ -70,15 +70,15 @@ struct Mismatch {
     std::string first;
 };
 
-// Marches `count` rays with the reference and with every fast variant; words, including a few
-// guard words past the end, must agree. Adds the rays left to the reference to `redos`.
-Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, MarchOrigin origin,
-                 long long* redos = nullptr) {
+// Marches `count` rays with the reference and with every one of `variants`; words, including a
+// few guard words past the end, must agree. Adds the rays left to the reference to `redos`.
+Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, int count,
+                     const std::uint8_t* cells, MarchOrigin origin, long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
     expected.assign(count + kGuardWords, kGuard);
     MarchRaysTargetReference(rays, count, cells, origin, expected.data());
     Mismatch result;
-    for (const Variant& variant : FastVariants()) {
+    for (const Variant& variant : variants) {
         actual.assign(count + kGuardWords, kGuard);
         const std::int32_t remarched = variant.march(rays, count, cells, origin, actual.data());
         if (redos != nullptr) {
@@ -102,6 +102,11 @@ Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, Marc
         }
     }
     return result;
+}
+
+Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, MarchOrigin origin,
+                 long long* redos = nullptr) {
+    return CompareWith(FastVariants(), rays, count, cells, origin, redos);
 }
 
 #define EXPECT_SAME_WORDS(...)                   \
@@ -174,6 +179,92 @@ void RandomRays(Random& random, std::vector<ViewRay>& table) {
                   kSide, kSide);
 }
 
+// Whole frames along the flight, including its far end at -2^24 and the two extreme maps.
+struct FrameCase {
+    const char* name;
+    int fill;  // -1: synthesized from noise
+    float rowPos;
+    float bobPhase;
+    std::int32_t elapsedMs;
+};
+const FrameCase kFrameCases[] = {
+    {"first frame", -1, 0.0f, 0.0f, 0},
+    {"mid flight", -1, -30000.0f, 2.0f, 654321},
+    {"low and turned", -1, -1234567.0f, 4.7f, 3000000},
+    {"far end", -1, -0x1p24f, 1.0f, 20000000},
+    {"high", -1, -0x1p23f, 1.5708f, 9999},
+    {"all 0", 0, -5000.0f, 4.7f, 123456},
+    {"all 0, far", 0, -0x1p24f, 0.3f, 777777},
+    {"all 255", 255, -77.0f, 3.0f, 5555},
+};
+
+// The case's map: one filled with its value, or synthesized from a random detail image.
+void FillMap(Random& random, const FrameCase& c, HeightMap& map) {
+    if (c.fill < 0) {
+        static DetailImage detail;
+        RandomDetail(random, detail);
+        SynthesizeHeightMap(map, detail);
+    } else {
+        std::fill(std::begin(map.cells), std::end(map.cells), static_cast<std::uint8_t>(c.fill));
+    }
+}
+
+// What only a fuzzer produces: non-finite and huge origins and rays, ground rays with a zero or
+// positive z, and steps at the limit of the fixed-point range (64 cells, just inside and exactly
+// on it) from origins at and just past the limits of t and the position.
+struct OddInputs {
+    std::vector<ViewRay> rays;
+    std::vector<MarchOrigin> origins;
+};
+OddInputs MakeOddInputs(Random& random) {
+    std::vector<ViewRay> table(kRays);
+    BuildViewRays(table.data(), 0.5f, 0.6f, 0.7f, kSide, kSide);
+    std::vector<ViewRay> rays(table.begin() + 40000, table.begin() + 41000);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float odd[] = {0.0f, -0.0f, nan, inf, -inf, 1e30f, -1e-30f, 3e38f, 1e-45f, 70.0f};
+    for (std::size_t i = 0; i < rays.size(); i += 7) {
+        ViewRay& ray = rays[i];
+        switch (i % 3) {
+            case 0:
+                ray.z = odd[random.Below(10)];
+                break;
+            case 1:
+                ray.x = odd[random.Below(10)];
+                break;
+            default:
+                ray.y = odd[random.Below(10)];
+                break;
+        }
+        ray.zRounded = static_cast<std::int16_t>(-1 - static_cast<int>(random.Below(200)));
+    }
+    for (std::size_t i = 3; i < rays.size(); i += 7) {
+        ViewRay& ray = rays[i];
+        const float limit = 64.0f * std::fabs(ray.z);
+        const float step = i % 2 == 0 ? limit : std::nextafter(limit, 0.0f);
+        (i % 4 < 2 ? ray.x : ray.y) = i % 3 == 0 ? -step : step;
+    }
+    const float maxPos = 0x1p25f;
+    std::vector<MarchOrigin> origins = {
+        {272.0f, 0.0f, -100.5f},
+        {nan, 0.0f, 0.0f},
+        {inf, 0.0f, 0.0f},
+        {272.0f, nan, 0.0f},
+        {272.0f, 0.0f, -inf},
+        {272.0f, 0x1p30f, 0.0f},
+        {272.0f, 0.0f, -0x1p40f},
+        {1e9f, 0.0f, 0.0f},
+        {-272.0f, 3.25f, maxPos},
+        {0.0f, 0.0f, 0.0f},
+        {4096.0f, -maxPos, maxPos},
+        {-4096.0f, maxPos, -maxPos},
+        {std::nextafter(4096.0f, inf), 0.0f, 0.0f},
+        {528.0f, std::nextafter(maxPos, inf), -0.5f},
+        {528.0f, 0.5f, -std::nextafter(maxPos, inf)},
+    };
+    return {rays, origins};
+}
+
 class FastMarch : public ::testing::Test {
 protected:
     void SetUp() override { SetExtendedPrecision(); }
@@ -225,38 +316,13 @@ TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
 }
 
 TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
-    // Whole frames through RenderFrame along the flight, including its far end at -2^24 and the
-    // two extreme maps; the reference flight and the fast flight run side by side.
-    struct Case {
-        const char* name;
-        int fill;  // -1: synthesized from noise
-        float rowPos;
-        float bobPhase;
-        std::int32_t elapsedMs;
-    };
-    const Case cases[] = {
-        {"first frame", -1, 0.0f, 0.0f, 0},
-        {"mid flight", -1, -30000.0f, 2.0f, 654321},
-        {"low and turned", -1, -1234567.0f, 4.7f, 3000000},
-        {"far end", -1, -0x1p24f, 1.0f, 20000000},
-        {"high", -1, -0x1p23f, 1.5708f, 9999},
-        {"all 0", 0, -5000.0f, 4.7f, 123456},
-        {"all 0, far", 0, -0x1p24f, 0.3f, 777777},
-        {"all 255", 255, -77.0f, 3.0f, 5555},
-    };
+    // Whole frames through RenderFrame; the reference flight and the fast flight run side by side.
     Random random{2};
     static HeightMap map;
     static std::uint32_t expected[kRays], actual[kRays];
     std::vector<ViewRay> tableA(kRays), tableB(kRays);
-    for (const Case& c : cases) {
-        if (c.fill < 0) {
-            static DetailImage detail;
-            RandomDetail(random, detail);
-            SynthesizeHeightMap(map, detail);
-        } else {
-            std::fill(std::begin(map.cells), std::end(map.cells),
-                      static_cast<std::uint8_t>(c.fill));
-        }
+    for (const FrameCase& c : kFrameCases) {
+        FillMap(random, c, map);
         for (const Variant& variant : FastVariants()) {
             RenderState reference{
                 {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableA.data(), &map, MarchRaysTargetReference};
@@ -390,63 +456,40 @@ TEST_F(FastMarch, LargestFixedPointDriftNearAHalfInteger) {
 }
 
 TEST_F(FastMarch, InputsAtAndBeyondTheFixedPointRange) {
-    // What only a fuzzer produces: non-finite and huge origins and rays, ground rays with a zero
-    // or positive z, and steps at the limit of the fixed-point range (64 cells, just inside and
-    // exactly on it) from origins at and just past the limits of t and the position. Every one
-    // must still give the reference's word.
+    // Every odd input must still give the reference's word.
     Random random{5};
     static HeightMap map;
     RandomMap(random, map);
-    std::vector<ViewRay> table(kRays);
-    BuildViewRays(table.data(), 0.5f, 0.6f, 0.7f, kSide, kSide);
-    std::vector<ViewRay> rays(table.begin() + 40000, table.begin() + 41000);
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float odd[] = {0.0f, -0.0f, nan, inf, -inf, 1e30f, -1e-30f, 3e38f, 1e-45f, 70.0f};
-    for (std::size_t i = 0; i < rays.size(); i += 7) {
-        ViewRay& ray = rays[i];
-        switch (i % 3) {
-            case 0:
-                ray.z = odd[random.Below(10)];
-                break;
-            case 1:
-                ray.x = odd[random.Below(10)];
-                break;
-            default:
-                ray.y = odd[random.Below(10)];
-                break;
-        }
-        ray.zRounded = static_cast<std::int16_t>(-1 - static_cast<int>(random.Below(200)));
-    }
-    for (std::size_t i = 3; i < rays.size(); i += 7) {
-        ViewRay& ray = rays[i];
-        const float limit = 64.0f * std::fabs(ray.z);
-        const float step = i % 2 == 0 ? limit : std::nextafter(limit, 0.0f);
-        (i % 4 < 2 ? ray.x : ray.y) = i % 3 == 0 ? -step : step;
-    }
-    const int count = static_cast<int>(rays.size());
-    const float maxPos = 0x1p25f;
-    const MarchOrigin origins[] = {
-        {272.0f, 0.0f, -100.5f},
-        {nan, 0.0f, 0.0f},
-        {inf, 0.0f, 0.0f},
-        {272.0f, nan, 0.0f},
-        {272.0f, 0.0f, -inf},
-        {272.0f, 0x1p30f, 0.0f},
-        {272.0f, 0.0f, -0x1p40f},
-        {1e9f, 0.0f, 0.0f},
-        {-272.0f, 3.25f, maxPos},
-        {0.0f, 0.0f, 0.0f},
-        {4096.0f, -maxPos, maxPos},
-        {-4096.0f, maxPos, -maxPos},
-        {std::nextafter(4096.0f, inf), 0.0f, 0.0f},
-        {528.0f, std::nextafter(maxPos, inf), -0.5f},
-        {528.0f, 0.5f, -std::nextafter(maxPos, inf)},
-    };
-    for (const MarchOrigin& origin : origins) {
-        EXPECT_SAME_WORDS(rays.data(), count, map.cells, origin);
+    const OddInputs odd = MakeOddInputs(random);
+    for (const MarchOrigin& origin : odd.origins) {
+        EXPECT_SAME_WORDS(odd.rays.data(), static_cast<int>(odd.rays.size()), map.cells, origin);
     }
 }
+
+#ifdef FLYOVER_X86
+TEST_F(FastMarch, SoftReferenceMatchesTheX87) {
+    // The extended arithmetic in software against the x87 unit: whole frames along the flight,
+    // and the odd inputs, whose NaNs, infinities and huge coordinates reach every conversion.
+    Random random{9};
+    static HeightMap map;
+    static std::uint32_t expected[kRays], actual[kRays];
+    std::vector<ViewRay> table(kRays);
+    for (const FrameCase& c : kFrameCases) {
+        FillMap(random, c, map);
+        RenderState x87{{0.0f, c.rowPos, 0.0f, c.bobPhase}, table.data(), &map, MarchRaysReference};
+        RenderFrame(x87, c.elapsedMs, expected, kSide, kSide);
+        MarchRaysReferenceSoft(table.data(), kRays, map.cells, OriginOf(x87.camera), actual);
+        EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual)) << c.name;
+    }
+    const std::vector<Variant> soft = {{"soft", MarchRaysReferenceSoft}};
+    const OddInputs odd = MakeOddInputs(random);
+    for (const MarchOrigin& origin : odd.origins) {
+        const Mismatch m = CompareWith(soft, odd.rays.data(), static_cast<int>(odd.rays.size()),
+                                       map.cells, origin);
+        EXPECT_EQ(m.count, 0) << m.first;
+    }
+}
+#endif
 
 // NOTE: the WebAssembly build has no threads to start.
 #ifndef __EMSCRIPTEN__
