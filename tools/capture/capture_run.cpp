@@ -202,7 +202,7 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
 
     CaptureRun run{};
     run.heightMap = heightMap.get();
-    run.march = options.march == MarchChoice::kReference ? MarchRaysReference : SelectMarch();
+    run.march = options.march == MarchChoice::kReference ? MarchRaysTargetReference : SelectMarch();
     SkipCamera(run.camera, options.skip);
     run.startMs = options.startMs;
     run.intervalMs = options.intervalMs;
