@@ -38,10 +38,15 @@ windows_build() {
 }
 
 native_build() {
-    local win32_dir="" site_dir=""
-    [ $quick -eq 0 ] && win32_dir="$root/build-win32" && site_dir="$root/build-web/site"
+    local win32_dir="" wasm_dir="" site_dir=""
+    if [ $quick -eq 0 ]; then
+        win32_dir="$root/build-win32"
+        wasm_dir="$root/build-wasm"
+        site_dir="$root/build-web/site"
+    fi
     cmake -S . -B build -DFLYOVER_TESTS=ON -DFLYOVER_BENCH=ON -DFLYOVER_WERROR=ON \
-        -DFLYOVER_WIN32_DIR="$win32_dir" -DFLYOVER_WEB_SITE_DIR="$site_dir" >/dev/null &&
+        -DFLYOVER_WIN32_DIR="$win32_dir" -DFLYOVER_WASM_DIR="$wasm_dir" \
+        -DFLYOVER_WEB_SITE_DIR="$site_dir" >/dev/null &&
         cmake --build build -j "$jobs"
 }
 
@@ -49,10 +54,9 @@ packages() {
     tools/package.sh build build-win32 && ctest --test-dir build --output-on-failure -L package
 }
 
-wasm_build_and_tests() {
+wasm_build() {
     emcmake cmake -S . -B build-wasm -DFLYOVER_TESTS=ON -DFLYOVER_WERROR=ON >/dev/null &&
-        cmake --build build-wasm -j "$jobs" &&
-        ctest --test-dir build-wasm --output-on-failure -j "$jobs"
+        cmake --build build-wasm -j "$jobs"
 }
 
 # The site first, then the browser tests from the native build; puppeteer-core from the lock file.
@@ -73,14 +77,15 @@ if [ $failed -ne 0 ]; then
     exit 1
 fi
 [ $quick -eq 0 ] && stage "32-bit Windows build" windows_build
+[ $quick -eq 0 ] && stage "WebAssembly build" wasm_build
 [ $quick -eq 0 ] && stage "Web site build" web_site
 stage "Native build" native_build
 stage "Native tests" ctest --test-dir build --output-on-failure -j "$jobs" -LE browser
 if [ $quick -eq 0 ]; then
     stage "Soak: the program under Xvfb for two minutes" tools/soak.sh 120
-    stage "Packages: Debian package and Windows zip" packages
+    stage "Packages: Debian package, Windows zip and web site zip" packages
     stage "Windows tests under Wine" ctest --test-dir build-win32 --output-on-failure -j "$jobs"
-    stage "WebAssembly build and tests under node" wasm_build_and_tests
+    stage "WebAssembly tests under node" ctest --test-dir build-wasm --output-on-failure -j "$jobs"
     stage "Web page in Chromium" ctest --test-dir build --output-on-failure -L browser
     stage "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" sanitizers
     stage "Fuzzing (60 s)" tests/fuzz/run-fuzz.sh 60
