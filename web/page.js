@@ -46,11 +46,15 @@ function start(detail, name, transfer) {
   worker.postMessage({ type: 'start', detail, canvas: transfer }, transfer ? [transfer] : []);
 }
 
+// The first start hands the canvas over; a file dropped before it waits for it.
+let firstStart = null;
+
 async function startFromFile(file) {
   if (!file) {
     return;
   }
   const detail = await file.slice(0, kDetailBytes).arrayBuffer();
+  await firstStart;
   start(detail, file.name);
 }
 
@@ -134,7 +138,7 @@ document.addEventListener('drop', (event) => {
 
 stats.hidden = !new URLSearchParams(location.search).has('stats');
 
-fetchDetail().then((detail) => {
+firstStart = fetchDetail().then((detail) => {
   const offscreen = canvas.transferControlToOffscreen();
   start(detail, detail ? 'pic.raw' : 'the flat plane (no pic.raw beside the page)', offscreen);
 });
