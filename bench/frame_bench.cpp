@@ -59,7 +59,7 @@ void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
     state.counters["per_sample"] = Counter(static_cast<double>(samples),
                                            Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["samples"] = static_cast<double>(samples);
-    if (march != MarchRaysReference) {
+    if (march != kReferenceX87 && march != MarchRaysReferenceSoft) {
         state.counters["remarched"] = remarched;
     }
 }
@@ -116,6 +116,8 @@ void March(benchmark::State& state, Which which, MarchFn march) {
 
 #define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                                                 \
     BENCHMARK_CAPTURE(fn, scene / reference, which, kReferenceX87)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(fn, scene / reference_soft, which, MarchRaysReferenceSoft)                   \
+        ->Unit(benchmark::kMillisecond);                                                           \
     BENCHMARK_CAPTURE(fn, scene / fast_portable, which, MarchRaysFastPortable)                     \
         ->Unit(benchmark::kMillisecond);                                                           \
     BENCHMARK_CAPTURE(fn, scene / fast_sse2, which, kFastSse2)->Unit(benchmark::kMillisecond);     \

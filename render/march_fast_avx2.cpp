@@ -3,19 +3,12 @@
 // for AVX2 can end up on a processor without it.
 #include <immintrin.h>
 
-#include <algorithm>
-#include <cstddef>
-
 #include "render/march_fast.h"
 #include "render/march_fast_fixed.h"
 
 #define FLYOVER_AVX2 __attribute__((target("avx2")))
 
 namespace {
-
-static_assert(sizeof(ViewRay) == 16 && offsetof(ViewRay, x) == 0 && offsetof(ViewRay, z) == 4 &&
-                  offsetof(ViewRay, y) == 8 && offsetof(ViewRay, zRounded) == 12,
-              "the loads below read a ViewRay as four 32-bit words");
 
 constexpr int kLanes = 8;
 
@@ -216,6 +209,28 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* ce
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(redo)));
 }
 
+// The eight-lane march in the form MarchInChunks drives. NOTE: the shared loop is compiled
+// without AVX2, so it cannot inline functions built for AVX2 (GCC and Clang refuse): SetUp takes
+// a whole chunk and March a whole group per call, which keeps the calls few.
+struct EightRays {
+    static constexpr int kLanes = 8;
+    using Start = GroupStart;
+
+    FLYOVER_AVX2 static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
+                                   Start* starts, bool* marched) {
+        const Origin4 o{_mm256_set1_pd(origin.t), _mm256_set1_pd(origin.columnPos),
+                        _mm256_set1_pd(origin.rowPos)};
+        for (int i = 0; i < groups; ++i) {
+            marched[i] = SetUpGroup(rays + i * kLanes, o, starts[i]);
+        }
+    }
+
+    FLYOVER_AVX2 static unsigned March(const Start& start, const std::uint8_t* cells,
+                                       std::uint32_t* out) {
+        return MarchGroup(start, cells, out);
+    }
+};
+
 }  // namespace
 
 bool CpuHasAvx2() {
@@ -223,36 +238,7 @@ bool CpuHasAvx2() {
     return __builtin_cpu_supports("avx2");
 }
 
-FLYOVER_AVX2 std::int32_t MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count,
-                                            const std::uint8_t* cells, MarchOrigin origin,
-                                            std::uint32_t* framebuffer) {
-    if (!OriginInFixedRange(origin)) {
-        MarchRaysReference(rays, count, cells, origin, framebuffer);
-        return count;
-    }
-    // Set up a chunk of groups first, then march them: the set-up of one group (divisions,
-    // conversions) then overlaps with that of the next instead of delaying every march.
-    const Origin4 o{_mm256_set1_pd(origin.t), _mm256_set1_pd(origin.columnPos),
-                    _mm256_set1_pd(origin.rowPos)};
-    GroupStart starts[kChunkGroups];
-    bool marched[kChunkGroups];
-    const __m256i sky = _mm256_set1_epi32(static_cast<int>(kSkyWord));
-    std::int32_t redos = 0;
-    std::int32_t k = 0;
-    while (k + kLanes <= count) {
-        const int groups = std::min<std::int32_t>(kChunkGroups, (count - k) / kLanes);
-        for (int i = 0; i < groups; ++i) {
-            marched[i] = SetUpGroup(rays + k + i * kLanes, o, starts[i]);
-        }
-        for (int i = 0; i < groups; ++i, k += kLanes) {
-            std::uint32_t* out = framebuffer + (count - kLanes - k);
-            if (!marched[i]) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), sky);
-                continue;
-            }
-            const unsigned lanes = MarchGroup(starts[i], cells, out);
-            redos += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
-        }
-    }
-    return redos + MarchRestReference(rays, k, count, cells, origin, framebuffer);
+std::int32_t MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+                               MarchOrigin origin, std::uint32_t* framebuffer) {
+    return MarchInChunks<EightRays>(rays, count, cells, origin, framebuffer);
 }

@@ -2,17 +2,10 @@
 // without AVX2. Laid out like render/march_fast_avx2.cpp, at half the width.
 #include <emmintrin.h>
 
-#include <algorithm>
-#include <cstddef>
-
 #include "render/march_fast.h"
 #include "render/march_fast_fixed.h"
 
 namespace {
-
-static_assert(sizeof(ViewRay) == 16 && offsetof(ViewRay, x) == 0 && offsetof(ViewRay, z) == 4 &&
-                  offsetof(ViewRay, y) == 8 && offsetof(ViewRay, zRounded) == 12,
-              "the loads below read a ViewRay as four 32-bit words");
 
 // Low 32-bit words of two doubles each: lo's two, then hi's two.
 inline __m128i LowWords(__m128d lo, __m128d hi) {
@@ -157,36 +150,28 @@ unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, std::uin
     return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(redo)));
 }
 
+// The four-lane march in the form MarchInChunks drives.
+struct FourRays {
+    static constexpr int kLanes = 4;
+    using Start = GroupStart;
+
+    static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin, Start* starts,
+                      bool* marched) {
+        const Origin2 o{_mm_set1_pd(origin.t), _mm_set1_pd(origin.columnPos),
+                        _mm_set1_pd(origin.rowPos)};
+        for (int i = 0; i < groups; ++i) {
+            marched[i] = SetUpGroup(rays + i * kLanes, o, starts[i]);
+        }
+    }
+
+    static unsigned March(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
+        return MarchGroup(start, cells, out);
+    }
+};
+
 }  // namespace
 
 std::int32_t MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
                                MarchOrigin origin, std::uint32_t* framebuffer) {
-    if (!OriginInFixedRange(origin)) {
-        MarchRaysReference(rays, count, cells, origin, framebuffer);
-        return count;
-    }
-    // Set up a chunk of groups first, then march them, so that set-ups overlap each other.
-    const Origin2 o{_mm_set1_pd(origin.t), _mm_set1_pd(origin.columnPos),
-                    _mm_set1_pd(origin.rowPos)};
-    GroupStart starts[kChunkGroups];
-    bool marched[kChunkGroups];
-    const __m128i sky = _mm_set1_epi32(static_cast<int>(kSkyWord));
-    std::int32_t redos = 0;
-    std::int32_t k = 0;
-    while (k + kLanes <= count) {
-        const int groups = std::min<std::int32_t>(kChunkGroups, (count - k) / kLanes);
-        for (int i = 0; i < groups; ++i) {
-            marched[i] = SetUpGroup(rays + k + i * kLanes, o, starts[i]);
-        }
-        for (int i = 0; i < groups; ++i, k += kLanes) {
-            std::uint32_t* out = framebuffer + (count - kLanes - k);
-            if (!marched[i]) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sky);
-                continue;
-            }
-            const unsigned lanes = MarchGroup(starts[i], cells, out);
-            redos += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
-        }
-    }
-    return redos + MarchRestReference(rays, k, count, cells, origin, framebuffer);
+    return MarchInChunks<FourRays>(rays, count, cells, origin, framebuffer);
 }

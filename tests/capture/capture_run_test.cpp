@@ -220,15 +220,17 @@ TEST_F(CaptureRunTest, SkippedFramesLeaveTheCameraWhereRenderingThemWould) {
     EXPECT_TRUE(std::equal(skipped.begin(), skipped.end(), all.begin() + 5 * kCapturePixels));
 }
 
-TEST_F(CaptureRunTest, ReferenceMarchDrawsTheSameFrames) {
+TEST_F(CaptureRunTest, EveryMarchDrawsTheSameFrames) {
     WriteDetail("textured.raw", TexturedDetail());
     const std::vector<std::string> common = {"--detail", "textured.raw", "--frames",
                                              "2",        "--skip",       "400"};
-    std::vector<std::string> simple = common;
-    simple.insert(simple.end(), {"--march", "simple"});
-    std::vector<std::string> fast = common;
-    fast.insert(fast.end(), {"--march", "fast"});
-    EXPECT_TRUE(RunRaw(simple) == RunRaw(fast));
+    const Words fast = RunRaw(common);
+    ASSERT_EQ(fast.size(), 2u * kCapturePixels);
+    for (const char* name : {"fast", "reference", "simple", "soft", "portable"}) {
+        std::vector<std::string> args = common;
+        args.insert(args.end(), {"--march", name});
+        EXPECT_TRUE(RunRaw(args) == fast) << name;
+    }
 }
 
 TEST_F(CaptureRunTest, WithoutAnOutputNothingIsWritten) {
@@ -304,7 +306,7 @@ TEST_F(CaptureRunTest, WrongUseFailsWithOneLineAndLeavesNothing) {
         {{"--skip", "1e9"}, "--skip: '1e9' is not a number"},
         {{"--jobs", "0"}, "--jobs: '0' is out of range (1 to 256)"},
         {{"--jobs", "257"}, "--jobs: '257' is out of range (1 to 256)"},
-        {{"--march", "turbo"}, "--march: 'turbo' is not fast or simple"},
+        {{"--march", "turbo"}, "--march: 'turbo' is not fast, reference, simple, soft or portable"},
         {{"--frames", "2", "--frames", "3"}, "--frames: given more than once"},
         {{"--raw", ""}, "--raw: the path is empty"},
         {{"--detail", "-"}, "--detail: cannot read standard input"},

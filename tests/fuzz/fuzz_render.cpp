@@ -1,8 +1,9 @@
 // libFuzzer target: one frame of the flight from a detail image, a camera state and an elapsedMs
 // taken from the input. Checks what every frame must hold: each word is the sky word or the
-// ground word of a value some heightmap cell holds, and the program's march (and the SSE2 march)
-// writes the same words as the reference march. Out-of-bounds access and undefined behaviour are
-// left to the sanitizers the target is built with.
+// ground word of a value some heightmap cell holds, and the program's march (and the SSE2 and
+// portable marches) writes the same words as the reference march, and the reference march in
+// software extended arithmetic the same as the x87 one, NaNs and infinities included. Out-of-bounds
+// access and undefined behaviour are left to the sanitizers the target is built with.
 //
 // Input: byte 0 picks the kind of camera state, bytes 1..16 are four little-endian 32-bit
 // fields, the rest (up to 65,536 bytes) is the start of the detail image, zero beyond its end.
@@ -87,6 +88,25 @@ void CheckSame(const std::uint32_t* words, const std::uint32_t* expected) {
     }
 }
 
+// Every kSoftStride-th ray through the software reference march against `expected`, the words
+// of the reference march: the whole frame would slow fuzzing tenfold.
+constexpr int kSoftStride = 16;
+void CheckSoft(const MarchOrigin& origin, const std::uint32_t* expected) {
+#ifdef FLYOVER_X86
+    for (int k = 0; k < kWords; k += kSoftStride) {
+        const std::uint32_t word = MarchRayReferenceSoft(rays[k], heightMap.cells, origin);
+        if (word != expected[kWords - 1 - k]) {
+            Fail("the software reference march differs from the x87 one", kWords - 1 - k, word,
+                 expected[kWords - 1 - k]);
+        }
+    }
+#else
+    // Here the software reference march is the reference march.
+    (void)origin;
+    (void)expected;
+#endif
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -124,22 +144,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RenderFrame(state, elapsedMs, frame, kWidth, kHeight);
     CheckWords(frame, held);
-    MarchRaysReference(rays, kWords, heightMap.cells, OriginOf(state.camera), reference);
+    MarchRaysTargetReference(rays, kWords, heightMap.cells, OriginOf(state.camera), reference);
+    CheckSoft(OriginOf(state.camera), reference);
     if (reachable) {
         CheckSame(frame, reference);
-        // The four-lane march as well, which SelectMarch leaves aside where AVX2 runs.
+        // The marches SelectMarch leaves aside here as well.
+#ifdef FLYOVER_X86
         MarchRaysFastSse2(rays, kWords, heightMap.cells, OriginOf(state.camera), frame);
+        CheckSame(frame, reference);
+#endif
+        MarchRaysFastPortable(rays, kWords, heightMap.cells, OriginOf(state.camera), frame);
         CheckSame(frame, reference);
         return 0;
     }
     CheckWords(reference, held);
 
-    // The march itself from an arbitrary height as well, through both marches.
+    // The march itself from an arbitrary height as well, through every march.
     MarchOrigin origin = OriginOf(state.camera);
     origin.t = std::bit_cast<float>(extraBits ^ rowBits);
     state.march(rays, kWords, heightMap.cells, origin, frame);
     CheckWords(frame, held);
-    MarchRaysReference(rays, kWords, heightMap.cells, origin, reference);
+    MarchRaysTargetReference(rays, kWords, heightMap.cells, origin, reference);
     CheckWords(reference, held);
+    CheckSoft(origin, reference);
+    MarchRaysFastPortable(rays, kWords, heightMap.cells, origin, frame);
+    CheckWords(frame, held);
     return 0;
 }

@@ -32,6 +32,8 @@ cases=(
     "zeros|--frames 3 --raw out.raw|out.raw"
     "detail|--detail detail.raw --frames 24 --raw out.raw --y4m out.y4m|out.raw out.y4m"
     "reference march|--detail detail.raw --march simple --frames 4 --raw out.raw|out.raw"
+    "soft march|--detail detail.raw --march soft --frames 2 --raw out.raw|out.raw"
+    "portable march|--detail detail.raw --march portable --frames 4 --raw out.raw|out.raw"
     # An hour in, far along the row axis, with skipped frames and a long interval.
     "late|--detail detail.raw --start 3600000 --interval 997 --skip 40 --frames 4 --raw out.raw|out.raw"
     # elapsedMs passes from the largest positive 32-bit value to the most negative.

@@ -21,7 +21,10 @@ const char kUsage[] =
     "  --interval MS    milliseconds between frames, 0 or more (default 21)\n"
     "  --start MS       milliseconds before frame 1's interval, signed 32-bit (default 0)\n"
     "  --skip K         advance the camera K frames before frame 1 without drawing (default 0)\n"
-    "  --march NAME     fast (the program's march, default) or simple (the reference march)\n"
+    "  --march NAME     fast (the program's march, default), reference (alias simple: the\n"
+    "                   reference march), soft (the reference march in software extended\n"
+    "                   arithmetic) or portable (the fast march in plain C++); all draw the\n"
+    "                   same frames\n"
     "  --jobs N         frames rendered in parallel, 1 to 256 (default: hardware threads)\n"
     "  --raw FILE       framebuffers as little-endian 32-bit words, bottom row first;\n"
     "                   FILE - is standard output\n"
@@ -128,15 +131,24 @@ const Flag kFlags[] = {
      }},
     {"--march",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
-         if (v == "fast") {
-             o.march = MarchChoice::kFast;
-         } else if (v == "simple") {
-             o.march = MarchChoice::kReference;
-         } else {
-             e = std::string(f) + ": '" + std::string(v) + "' is not fast or simple";
-             return false;
+         struct Name {
+             std::string_view name;
+             MarchChoice march;
+         };
+         static constexpr Name kNames[] = {{"fast", MarchChoice::kFast},
+                                           {"reference", MarchChoice::kReference},
+                                           {"simple", MarchChoice::kReference},
+                                           {"soft", MarchChoice::kSoft},
+                                           {"portable", MarchChoice::kPortable}};
+         for (const Name& n : kNames) {
+             if (v == n.name) {
+                 o.march = n.march;
+                 return true;
+             }
          }
-         return true;
+         e = std::string(f) + ": '" + std::string(v) +
+             "' is not fast, reference, simple, soft or portable";
+         return false;
      }},
     {"--jobs", [](std::string_view f, std::string_view v, CaptureOptions& o,
                   std::string& e) { return SetBounded(f, v, 1, kMaxJobs, o.jobs, e); }},

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
-// Which march draws the frames: the one the program uses, or the reference march.
-enum class MarchChoice { kFast, kReference };
+// Which march draws the frames: the one the program uses, the reference march, the reference
+// march in software extended arithmetic, or the portable fast march. All draw the same frames.
+enum class MarchChoice { kFast, kReference, kSoft, kPortable };
 
 struct CaptureOptions {
     std::string detailPath;  // empty: "pic.raw" when readable, otherwise an all-zero image

@@ -164,6 +164,20 @@ bool CommitOutputs(Outputs& outputs) {
     return true;
 }
 
+// The march a choice names.
+MarchFn MarchOf(MarchChoice choice) {
+    switch (choice) {
+        case MarchChoice::kReference:
+            return MarchRaysTargetReference;
+        case MarchChoice::kSoft:
+            return MarchRaysReferenceSoft;
+        case MarchChoice::kPortable:
+            return MarchRaysFastPortable;
+        default:
+            return SelectMarch();
+    }
+}
+
 int Fail(std::FILE* err, const std::string& error) {
     std::fprintf(err, "flyover-capture: %s\n", error.c_str());
     return kExitFailure;
@@ -202,7 +216,7 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
 
     CaptureRun run{};
     run.heightMap = heightMap.get();
-    run.march = options.march == MarchChoice::kReference ? MarchRaysTargetReference : SelectMarch();
+    run.march = MarchOf(options.march);
     SkipCamera(run.camera, options.skip);
     run.startMs = options.startMs;
     run.intervalMs = options.intervalMs;
