@@ -5,8 +5,6 @@ MarchFn SelectMarch() {
 #ifdef FLYOVER_X86
     // Every x86 build assumes SSE2 (the 32-bit one computes in it), so it never falls further.
     return CpuHasAvx2() ? MarchRaysFastAvx2 : MarchRaysFastSse2;
-#elif defined(__wasm_simd128__)
-    return MarchRaysFastSimd128;
 #else
     return MarchRaysFastPortable;
 #endif

@@ -26,13 +26,5 @@ std::int32_t MarchRaysFastPortable(const ViewRay* rays, std::int32_t count,
                                    const std::uint8_t* cells, MarchOrigin origin,
                                    std::uint32_t* framebuffer);
 
-#ifdef __wasm_simd128__
-// Same words as the reference march, four rays at a time in WebAssembly SIMD128.
-std::int32_t MarchRaysFastSimd128(const ViewRay* rays, std::int32_t count,
-                                  const std::uint8_t* cells, MarchOrigin origin,
-                                  std::uint32_t* framebuffer);
-#endif
-
-// The fastest march this processor runs: AVX2, then SSE2 (SIMD128 in WebAssembly), then the
-// portable one.
+// The fastest march this processor runs: AVX2, then SSE2, then the portable one.
 MarchFn SelectMarch();

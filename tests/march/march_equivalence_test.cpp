@@ -59,9 +59,6 @@ std::vector<Variant> FastVariants() {
         variants.push_back({"avx2", MarchRaysFastAvx2});
     }
 #endif
-#ifdef __wasm_simd128__
-    variants.push_back({"simd128", MarchRaysFastSimd128});
-#endif
     return variants;
 }
 
@@ -274,8 +271,6 @@ TEST_F(FastMarch, SelectedMarchIsTheFastestThatRuns) {
     const MarchFn selected = SelectMarch();
 #ifdef FLYOVER_X86
     EXPECT_EQ(selected, CpuHasAvx2() ? MarchRaysFastAvx2 : MarchRaysFastSse2);
-#elif defined(__wasm_simd128__)
-    EXPECT_EQ(selected, MarchRaysFastSimd128);
 #else
     EXPECT_EQ(selected, MarchRaysFastPortable);
 #endif
