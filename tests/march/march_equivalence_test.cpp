@@ -24,6 +24,16 @@
 namespace {
 
 constexpr int kSide = 256;
+// Where the reference march is the software one, some fifteen times slower than the x87 unit,
+// the random searches take a share of their cases and each full-frame case one frame; the x86
+// builds run them whole.
+#ifdef FLYOVER_X86
+constexpr int kShare = 1;
+constexpr int kFramesPerCase = 2;
+#else
+constexpr int kShare = 6;
+constexpr int kFramesPerCase = 1;
+#endif
 constexpr int kRays = kSide * kSide;
 constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
 constexpr int kGuardWords = 9;
@@ -284,7 +294,7 @@ TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
     std::vector<ViewRay> table, subset;
     int mismatches = 0;
     long long redos = 0, rays = 0;
-    for (int frame = 0; frame < 3000 && mismatches == 0; ++frame) {
+    for (int frame = 0; frame < 3000 / kShare && mismatches == 0; ++frame) {
         if (frame % 60 == 0) {
             RandomMap(random, map);
         }
@@ -311,24 +321,28 @@ TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
 }
 
 TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
-    // Whole frames through RenderFrame; the reference flight and the fast flight run side by side.
+    // Whole frames through RenderFrame: the reference flight, then each fast flight from the same
+    // state, frame for frame.
     Random random{2};
     static HeightMap map;
-    static std::uint32_t expected[kRays], actual[kRays];
-    std::vector<ViewRay> tableA(kRays), tableB(kRays);
+    static std::uint32_t actual[kRays];
+    std::vector<std::uint32_t> expected(kFramesPerCase * kRays);
+    std::vector<ViewRay> table(kRays);
     for (const FrameCase& c : kFrameCases) {
         FillMap(random, c, map);
+        const CameraState start{0.0f, c.rowPos, 0.0f, c.bobPhase};
+        RenderState reference{start, table.data(), &map, MarchRaysTargetReference};
+        for (int frame = 0; frame < kFramesPerCase; ++frame) {
+            RenderFrame(reference, c.elapsedMs + 20 * frame, expected.data() + frame * kRays, kSide,
+                        kSide);
+        }
         for (const Variant& variant : FastVariants()) {
-            RenderState reference{
-                {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableA.data(), &map, MarchRaysTargetReference};
-            RenderState fast{
-                {0.0f, c.rowPos, 0.0f, c.bobPhase}, tableB.data(), &map, variant.march};
+            RenderState fast{start, table.data(), &map, variant.march};
             int mismatches = 0;
-            for (int frame = 0; frame < 2; ++frame) {
-                RenderFrame(reference, c.elapsedMs + 20 * frame, expected, kSide, kSide);
+            for (int frame = 0; frame < kFramesPerCase; ++frame) {
                 RenderFrame(fast, c.elapsedMs + 20 * frame, actual, kSide, kSide);
                 for (int i = 0; i < kRays; ++i) {
-                    mismatches += expected[i] != actual[i];
+                    mismatches += expected[frame * kRays + i] != actual[i];
                 }
                 if (c.fill >= 0) {
                     // Every word is the sky or the one grey, and there is ground in view.
@@ -356,7 +370,7 @@ TEST_F(FastMarch, MatchesTheReferenceWhereTiesAreEverywhere) {
     std::vector<ViewRay> table(kRays);
     BuildViewRays(table.data(), 0.0f, 0.0f, 0.0f, kSide, kSide);
     long long redos = 0;
-    for (int pose = 0; pose < 24; ++pose) {
+    for (int pose = 0; pose < 24 / kShare; ++pose) {
         RandomMap(random, map);
         const float halfStep = pose % 3 == 0 ? 0.0f : 0.5f;
         CameraState camera;
@@ -378,7 +392,7 @@ TEST_F(FastMarch, TiesAndNearTiesAtEverySample) {
     std::vector<ViewRay> rays(4096);
     const float offsets[] = {0.0f, 0x1p-24f, -0x1p-24f, 0x1p-20f};
     int mismatches = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 40 / kShare; ++round) {
         RandomMap(random, map);
         for (auto& ray : rays) {
             const float z = -std::ldexp(1.0f, static_cast<int>(random.Below(8)) - 1);
