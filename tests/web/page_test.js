@@ -152,6 +152,8 @@ test('no pic.raw: the flat plane of the all-zero image; a picked file restarts o
       await tools.waitFor((f) => f.starts === 2 && f.frames.length > 5, 'the restarted flight');
       const restarted = (await tools.flight()).frames;
       assert.equal(restarted[0].presentedImage, 0, 'the restart begins with its first frame');
+      // Escape counts with the focus on a control too.
+      await page.focus('#scale');
       const last = await tools.escape();
       assertNativeFrame(await tools.pixels(), picked, last);
     });
