@@ -1,5 +1,6 @@
 # The WebAssembly build, configured with `emcmake cmake -S . -B build-wasm`. Every program here is
-# a node program reading and writing the host's files; the page's module (app/) links its own.
+# a node program reading and writing the host's files, except the modules that set the target
+# property FLYOVER_WEB_MODULE (the page's, in app/, and the scene timer, in bench/).
 if(NOT EMSCRIPTEN)
     return()
 endif()
