@@ -1,14 +1,11 @@
 #include "app/flyover.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 
 #include "app/frame_loop.h"
 #include "display/display.h"
 #include "render/frame.h"
 #include "render/march_fast.h"
-#include "render/render_frame.h"
 #include "terrain/detail_image.h"
 #include "terrain/height_map.h"
 
@@ -18,43 +15,49 @@ namespace {
 constexpr std::int32_t kWindowX = 0;
 constexpr std::int32_t kWindowY = 0;
 
-// What each frame reads and rewrites: the renderer's state and the framebuffer.
-struct Flight {
-    RenderState render;
-    std::uint32_t* framebuffer;
-};
-
-void DrawFrame(void* context, std::int32_t elapsedMs) {
-    auto* flight = static_cast<Flight*>(context);
-    RenderFrame(flight->render, elapsedMs, flight->framebuffer, kFrameWidth, kFrameHeight);
-}
-
 }  // namespace
 
-int RunFlyover() {
-    // The detail image lives for the whole run; its stream stays open until the loop has ended.
-    std::FILE* detailStream = nullptr;
-    DetailImage detailImage{};
-    LoadDetailImage(detailStream, detailImage);
+bool StartFlight(Flight& flight) {
+    // The detail image lives for the whole run; its stream stays open until the flight ends.
+    EndFlight(flight);
+    flight.detailImage = DetailImage{};
+    LoadDetailImage(flight.detailStream, flight.detailImage);
 
     // Allocated in this order and kept for the whole run: the frame loop allocates nothing.
-    const auto framebuffer = std::make_unique<std::uint32_t[]>(kFramePixels);  // all zero
-    const auto viewRays = std::make_unique_for_overwrite<ViewRay[]>(kFramePixels);
-    const auto heightMap = std::make_unique_for_overwrite<HeightMap>();
+    flight.framebuffer = std::make_unique<std::uint32_t[]>(kFramePixels);  // all zero
+    flight.viewRays.reset(new ViewRay[kFramePixels]);
+    flight.heightMap.reset(new HeightMap);
 
+    if (!OpenDisplay(kWindowX, kWindowY, kFrameWidth, kFrameHeight)) {
+        return false;
+    }
+    SynthesizeHeightMap(*flight.heightMap, flight.detailImage);
+    flight.render = RenderState{};
+    flight.render.viewRays = flight.viewRays.get();
+    flight.render.heightMap = flight.heightMap.get();
+    flight.render.march = SelectMarch();
+    return true;
+}
+
+void DrawFlightFrame(void* flight, std::int32_t elapsedMs) {
+    Flight& f = *static_cast<Flight*>(flight);
+    RenderFrame(f.render, elapsedMs, f.framebuffer.get(), kFrameWidth, kFrameHeight);
+}
+
+void EndFlight(Flight& flight) {
+    if (flight.detailStream != nullptr) {
+        std::fclose(flight.detailStream);
+        flight.detailStream = nullptr;
+    }
+}
+
+int RunFlyover() {
+    Flight flight;
     int exitCode = 1;
-    if (OpenDisplay(kWindowX, kWindowY, kFrameWidth, kFrameHeight)) {
-        SynthesizeHeightMap(*heightMap, detailImage);
-        Flight flight{RenderState{}, framebuffer.get()};
-        flight.render.viewRays = viewRays.get();
-        flight.render.heightMap = heightMap.get();
-        flight.render.march = SelectMarch();
-        RunFrameLoop(framebuffer.get(), DrawFrame, &flight);
+    if (StartFlight(flight)) {
+        RunFrameLoop(flight.framebuffer.get(), DrawFlightFrame, &flight);
         exitCode = 0;
     }
-
-    if (detailStream != nullptr) {
-        std::fclose(detailStream);
-    }
+    EndFlight(flight);
     return exitCode;
 }

@@ -2,20 +2,29 @@
 
 #include "display/display.h"
 
-void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context) {
+FrameLoop StartFrameLoop() {
     const std::uint32_t startTick = ReadTick();
-    std::uint32_t lastFrameTick = startTick;
-    for (;;) {
-        if (EscapeDown()) {
-            return;
-        }
-        const std::uint32_t nowTick = ReadTick();
-        // Differences are taken modulo 2^32, so the pacing holds across a wrap of the tick.
-        if (static_cast<std::int32_t>(nowTick - lastFrameTick) <= kFrameIntervalMs) {
-            continue;
-        }
-        PresentFrame(framebuffer);
-        render(context, static_cast<std::int32_t>(nowTick - startTick));
-        lastFrameTick = nowTick;
+    return {startTick, startTick};
+}
+
+bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render,
+                  void* context) {
+    if (EscapeDown()) {
+        return false;
+    }
+    const std::uint32_t nowTick = ReadTick();
+    // Differences are taken modulo 2^32, so the pacing holds across a wrap of the tick.
+    if (static_cast<std::int32_t>(nowTick - loop.lastFrameTick) <= kFrameIntervalMs) {
+        return true;
+    }
+    PresentFrame(framebuffer);
+    render(context, static_cast<std::int32_t>(nowTick - loop.startTick));
+    loop.lastFrameTick = nowTick;
+    return true;
+}
+
+void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context) {
+    FrameLoop loop = StartFrameLoop();
+    while (RunFramePass(loop, framebuffer, render, context)) {
     }
 }

@@ -57,15 +57,16 @@ struct OneRay {
         }
         std::uint32_t u = start.u;
         std::uint32_t v = start.v;
+        const std::uint32_t stepU = start.stepU;
+        const std::uint32_t stepV = start.stepV;
         // Runs that cannot hit are passed over first; the test of the last level, 0, fails.
-        const std::uint32_t spans = RunSpan(start.stepU) | RunSpan(start.stepV);
+        const std::uint32_t spans = RunSpan(stepU) | RunSpan(stepV);
         std::int32_t firstLess1 = kFirstLevelLess1;
         std::int64_t tests = 1;
-        for (; RunIsClear(maxima, u, v, start.stepU, start.stepV, spans,
-                          firstLess1 - 8 * (kSkipRun - 1));
+        for (; RunIsClear(maxima, u, v, stepU, stepV, spans, firstLess1 - 8 * (kSkipRun - 1));
              ++tests) {
-            u += kSkipRun * start.stepU;
-            v += kSkipRun * start.stepV;
+            u += kSkipRun * stepU;
+            v += kSkipRun * stepV;
             firstLess1 -= 8 * kSkipRun;
         }
         stats.blockTests += tests;
@@ -76,7 +77,7 @@ struct OneRay {
         // One sample at the level `levelLess1` + 1: false when the ray hits or is near.
         const auto sample = [&](std::int32_t levelLess1) {
             ++visited;
-            v += start.stepV;
+            v += stepV;
             // A near sample sends the ray to the reference march at once. The test and its
             // branch, almost never taken, cost less than keeping a flag.
             if ((u & kFraction) == 0 || (v & kFraction) == 0) {
@@ -84,7 +85,7 @@ struct OneRay {
                 return false;
             }
             const std::uint32_t index = (u >> 24) | ((v >> 16) & 0xFF00u);
-            u += start.stepU;
+            u += stepU;
             g = cells[index];
             return static_cast<std::int32_t>(g) <= levelLess1;
         };

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the style checks, the native build (unit, end-to-end
-# under Xvfb, Wine identity), a two-minute soak, the packages, the 32-bit Windows build's tests
-# under Wine, the sanitizer build and a one-minute fuzz run. Installs missing Debian packages first.
+# Builds everything and runs every test: the style checks; the 32-bit Windows, 64-bit ARM and
+# WebAssembly builds; the native build (unit tests, end-to-end under Xvfb, the Wine, qemu and node
+# identity tables); a two-minute soak; the packages; the Windows unit tests under Wine, the ARM
+# ones under qemu and the WebAssembly ones under node; the page in Chromium; the sanitizer build
+# and a one-minute fuzz run. Installs missing Debian packages first.
 # A failing stage does not stop the later ones; the run fails if any stage failed.
 # Usage: tools/test.sh [--quick]
 #   --quick   only the style checks, the native build and its tests
@@ -21,8 +23,10 @@ stage() {
     local name=$1
     shift
     printf '\n=== %s\n' "$name"
+    local start=$SECONDS
     if "$@"; then
         passed=$((passed + 1))
+        printf '=== passed in %d s: %s\n' $((SECONDS - start)) "$name"
     else
         failed=$((failed + 1))
         failures+=("$name")
@@ -44,17 +48,41 @@ windows_build() {
         cmake --build build-win32 -j "$jobs"
 }
 
+aarch64_build() {
+    cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux.cmake" \
+        -DFLYOVER_WERROR=ON >/dev/null &&
+        cmake --build build-aarch64 -j "$jobs"
+}
+
+wasm_build() {
+    emcmake cmake -S . -B build-wasm -DFLYOVER_TESTS=ON -DFLYOVER_WERROR=ON >/dev/null &&
+        cmake --build build-wasm -j "$jobs"
+}
+
+# The site first, then the browser tests from the native build; puppeteer-core from the lock file.
+web_site() {
+    tools/web.sh --build && (cd tests/web && npm ci --no-audit --no-fund)
+}
+
 native_build() {
-    local win32_dir=""
-    [ $quick -eq 0 ] && win32_dir="$root/build-win32"
+    local win32_dir="" aarch64_dir="" wasm_dir="" site_dir=""
+    if [ $quick -eq 0 ]; then
+        win32_dir="$root/build-win32"
+        aarch64_dir="$root/build-aarch64"
+        wasm_dir="$root/build-wasm"
+        site_dir="$root/build-web/site"
+    fi
     # Every output the README promises must be built: a missing library fails the configure.
     cmake -S . -B build -DFLYOVER_TESTS=ON -DFLYOVER_BENCH=ON -DFLYOVER_WERROR=ON \
-        -DFLYOVER_REQUIRE_ALL_OUTPUTS=ON -DFLYOVER_WIN32_DIR="$win32_dir" >/dev/null &&
+        -DFLYOVER_REQUIRE_ALL_OUTPUTS=ON -DFLYOVER_WIN32_DIR="$win32_dir" \
+        -DFLYOVER_AARCH64_DIR="$aarch64_dir" -DFLYOVER_WASM_DIR="$wasm_dir" \
+        -DFLYOVER_WEB_SITE_DIR="$site_dir" >/dev/null &&
         cmake --build build -j "$jobs"
 }
 
 packages() {
-    tools/package.sh build build-win32 && ctest --test-dir build --output-on-failure -L package
+    tools/package.sh build build-win32 build-aarch64 &&
+        ctest --test-dir build --output-on-failure -L package
 }
 
 sanitizers() {
@@ -70,13 +98,21 @@ if [ $failed -ne 0 ]; then
     exit 1
 fi
 stage "Style: clang-format and shellcheck" style
-[ $quick -eq 0 ] && stage "32-bit Windows build" windows_build
+if [ $quick -eq 0 ]; then
+    stage "32-bit Windows build" windows_build
+    stage "64-bit ARM build" aarch64_build
+    stage "WebAssembly build" wasm_build
+    stage "Web site build" web_site
+fi
 stage "Native build" native_build
-stage "Native tests" ctest --test-dir build --output-on-failure -j "$jobs"
+stage "Native tests" ctest --test-dir build --output-on-failure -j "$jobs" -LE browser
 if [ $quick -eq 0 ]; then
     stage "Soak: the program under Xvfb for two minutes" tools/soak.sh 120
-    stage "Packages: Debian package and Windows zip" packages
+    stage "Packages: Debian packages (amd64, arm64), Windows zip and web site zip" packages
     stage "Windows tests under Wine" ctest --test-dir build-win32 --output-on-failure -j "$jobs"
+    stage "ARM tests under qemu" ctest --test-dir build-aarch64 --output-on-failure -j "$jobs"
+    stage "WebAssembly tests under node" ctest --test-dir build-wasm --output-on-failure -j "$jobs"
+    stage "Web page in Chromium" ctest --test-dir build --output-on-failure -L browser
     stage "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" sanitizers
     stage "Fuzzing (60 s)" tests/fuzz/run-fuzz.sh 60
 fi

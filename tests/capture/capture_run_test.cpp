@@ -327,8 +327,11 @@ TEST_F(CaptureRunTest, WrongUseFailsWithOneLineAndLeavesNothing) {
 #endif
     };
 #ifndef _WIN32
+    // NOTE: the WebAssembly build's file system under node has no FIFOs, and it has no threads.
+#ifndef __EMSCRIPTEN__
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     cases.push_back({{"--detail", "fifo"}, "--detail fifo: not a regular file"});
+#endif
     if (geteuid() != 0) {  // permissions do not bind root
         WriteBytes("locked.raw", "x", 1);
         fs::permissions("locked.raw", fs::perms::none);
@@ -367,6 +370,7 @@ TEST_F(CaptureRunTest, LinksAndPipesStayWhatTheyAre) {
     EXPECT_EQ(ReadBytes("real/target.raw").size(), kFrameBytes);
     EXPECT_EQ(Listing("real"), std::set<std::string>{"target.raw"});
 
+#ifndef __EMSCRIPTEN__
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     // The reader opens without waiting for a writer and drains the pipe while the capture runs.
     const int reader = open("pipe", O_RDONLY | O_NONBLOCK);
@@ -395,6 +399,7 @@ TEST_F(CaptureRunTest, LinksAndPipesStayWhatTheyAre) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(received.size(), 2 * kFrameBytes);
     EXPECT_EQ(fs::status("pipe").type(), fs::file_type::fifo);
+#endif
 }
 #endif
 

@@ -582,6 +582,8 @@ TEST_F(FastMarch, SoftReferenceMatchesTheX87) {
 }
 #endif
 
+// NOTE: the WebAssembly build has no threads to start.
+#ifndef __EMSCRIPTEN__
 TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
     // Frames may be drawn on several threads at once (the capture tool does): each thread
     // marches its own frame over and over and must get the reference's words every time.
@@ -621,6 +623,7 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         }
     }
 }
+#endif
 
 TEST_F(FastMarch, EveryCountAndEveryPlacement) {
     // Counts that leave a partial group, and runs that start mid-group, write exactly their own

@@ -199,6 +199,8 @@ TEST_F(DetailFile, DirectoryIsNotReadAndLeftAlone) {
 }
 
 #ifndef _WIN32
+// NOTE: the WebAssembly build's file system under node has no FIFOs (mkfifo makes a plain file).
+#ifndef __EMSCRIPTEN__
 TEST_F(DetailFile, FifoIsNotOpened) {
     // Opening a FIFO with no writer would block for ever.
     ASSERT_EQ(mkfifo(kDetailFileName, 0600), 0);
@@ -208,6 +210,7 @@ TEST_F(DetailFile, FifoIsNotOpened) {
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(fs::status(kDetailFileName).type(), fs::file_type::fifo);
 }
+#endif
 
 TEST_F(DetailFile, DanglingLinkIsNotCreatedThrough) {
     fs::create_symlink(dir() / "elsewhere.raw", kDetailFileName);

@@ -1,16 +1,16 @@
 #!/bin/bash
-# capture_identity.sh NATIVE_CAPTURE WINDOWS_CAPTURE WINE_PREFIX WORK_DIR: runs flyover-capture
-# natively and its Windows build under Wine with the same arguments, and requires the same bytes
-# from both in every case of the table below.
+# capture_identity.sh NATIVE_CAPTURE WORK_DIR NAME COMMAND...: runs flyover-capture natively and
+# another build of it (COMMAND..., e.g. the Windows one under Wine or the WebAssembly one under
+# node, called NAME in messages) with the same arguments, and requires the same bytes from both in
+# every case of the table below.
 set -euo pipefail
 
 native=$(readlink -f "$1")
-windows=$(readlink -f "$2")
-mkdir -p "$3"
-prefix=$(cd "$3" && pwd)
-mkdir -p "$4"
-work=$(cd "$4" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$2"
+work=$(cd "$2" && pwd)
+other_name=$3
+shift 3
+other=("$@")
 
 fail() {
     echo "FAIL: $*" >&2
@@ -18,7 +18,6 @@ fail() {
 }
 
 [ -x "$native" ] || fail "no native capture program $native"
-[ -f "$windows" ] || fail "no Windows capture program $windows: build the Windows tree first"
 rm -rf "${work:?}"/*
 # A display is of no use to a capture and would only tie the Wine prefix to it.
 unset DISPLAY
@@ -46,21 +45,21 @@ cases=(
 for entry in "${cases[@]}"; do
     IFS='|' read -r name arguments outputs <<<"$entry"
     dir=$work/${name// /-}
-    mkdir -p "$dir/linux" "$dir/windows"
+    mkdir -p "$dir/native" "$dir/other"
     if [[ "$arguments" == *detail.raw* ]]; then
-        cp "$work/detail.raw" "$dir/linux/"
-        cp "$work/detail.raw" "$dir/windows/"
+        cp "$work/detail.raw" "$dir/native/"
+        cp "$work/detail.raw" "$dir/other/"
     fi
     read -ra args <<<"$arguments"
-    (cd "$dir/linux" && "$native" "${args[@]}" >stdout) || fail "$name: the native run failed"
-    (cd "$dir/windows" && "$here/wine-run.sh" "$prefix" "$windows" "${args[@]}" >stdout) ||
-        fail "$name: the Windows run failed"
+    (cd "$dir/native" && "$native" "${args[@]}" >stdout) || fail "$name: the native run failed"
+    (cd "$dir/other" && "${other[@]}" "${args[@]}" >stdout) ||
+        fail "$name: the $other_name run failed"
     for output in $outputs; do
-        [ -s "$dir/linux/$output" ] || fail "$name: the native run wrote no $output"
-        cmp "$dir/linux/$output" "$dir/windows/$output" ||
-            fail "$name: $output differs between Linux and Windows"
+        [ -s "$dir/native/$output" ] || fail "$name: the native run wrote no $output"
+        cmp "$dir/native/$output" "$dir/other/$output" ||
+            fail "$name: $output differs between the native and the $other_name build"
     done
     echo "$name: identical ($(for o in $outputs; do printf '%s %s bytes ' "$o" \
-        "$(stat -c %s "$dir/linux/$o")"; done))"
+        "$(stat -c %s "$dir/native/$o")"; done))"
 done
 echo "PASS"

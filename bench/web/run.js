@@ -1,0 +1,60 @@
+// The benchmark scenes' frame times in the WebAssembly build, under node and in headless
+// Chromium. Usage (after `npm ci` in tests/web):
+//   node bench/web/run.js BUILD_WASM_DIR [FRAMES]
+// BUILD_WASM_DIR is an emcmake build with the benchmarks (build-wasm/bench/flyover-web-bench.*).
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const { launch, serve } = require('../../tests/web/site.js');
+
+const kScenes = ['worst', 'typical', 'tie'];
+
+async function main() {
+  const buildDir = path.resolve(process.argv[2] || 'build-wasm');
+  const frames = Number(process.argv[3] || 200);
+  const moduleJs = path.join(buildDir, 'bench', 'flyover-web-bench.js');
+  const moduleWasm = path.join(buildDir, 'bench', 'flyover-web-bench.wasm');
+
+  // NOTE: node's global fetch() cannot load the .wasm by path, so node gets the bytes directly.
+  const createBenchModule = require(moduleJs);
+  const inNode = await createBenchModule({ wasmBinary: fs.readFileSync(moduleWasm) });
+  const results = {};
+  for (const [which, scene] of kScenes.entries()) {
+    inNode._TimeSceneFrames(which, 5);
+    results[scene] = { node: inNode._TimeSceneFrames(which, frames) };
+  }
+
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'flyover-bench-'));
+  fs.copyFileSync(path.join(__dirname, 'bench.html'), path.join(dir, 'index.html'));
+  fs.copyFileSync(moduleJs, path.join(dir, 'flyover-web-bench.js'));
+  fs.copyFileSync(moduleWasm, path.join(dir, 'flyover-web-bench.wasm'));
+  const site = await serve(dir);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.goto(site.url);
+    await page.evaluate(() => window.benchReady);
+    for (const [which, scene] of kScenes.entries()) {
+      await page.evaluate((w) => window.timeScene(w, 5), which);
+      results[scene].chromium = await page.evaluate((w, n) => window.timeScene(w, n), which, frames);
+    }
+  } finally {
+    await browser.close();
+    await site.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+
+  console.log(`RenderFrame, mean of ${frames} frames (ms):`);
+  console.log('scene      node   chromium');
+  for (const scene of kScenes) {
+    const { node, chromium } = results[scene];
+    console.log(`${scene.padEnd(8)} ${node.toFixed(2).padStart(6)} ${chromium.toFixed(2).padStart(10)}`);
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,78 @@
+// The browser backend: the four display functions over the page's canvas, in a Web Worker.
+#include "display/browser.h"
+
+#include <cstddef>
+
+#include "display/display.h"
+
+// Defined in browser.js, run against the worker's globalThis.flyoverHost.
+extern "C" {
+bool FlyoverOpenCanvas(std::int32_t width, std::int32_t height);
+void FlyoverPutImage(const std::uint8_t* rgba);
+bool FlyoverEscapeDown();
+double FlyoverNow();
+void FlyoverReportFrame(std::uint32_t tick, std::uint32_t presentedImage,
+                        std::int32_t presentedElapsedMs, double renderMs);
+void FlyoverReportEnded();
+}
+
+namespace {
+
+constexpr std::int32_t kMaxPixels = 256 * 256;
+
+std::int32_t frameWidth = 0;
+std::int32_t frameHeight = 0;
+std::uint8_t rgba[kMaxPixels * 4];
+
+}  // namespace
+
+bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    // NOTE: the page places the canvas; a worker cannot move it.
+    (void)x;
+    (void)y;
+    if (width * height > kMaxPixels) {
+        return false;
+    }
+    frameWidth = width;
+    frameHeight = height;
+    return FlyoverOpenCanvas(width, height);
+}
+
+void PresentFrame(const std::uint32_t* framebuffer) {
+    // Canvas image data is RGBA, opaque, top row first; the framebuffer is BGRx, bottom row first.
+    std::uint8_t* out = rgba;
+    for (std::int32_t row = frameHeight - 1; row >= 0; --row) {
+        const std::uint32_t* in = framebuffer + static_cast<std::ptrdiff_t>(row) * frameWidth;
+        for (std::int32_t column = 0; column < frameWidth; ++column) {
+            const std::uint32_t word = in[column];
+            out[0] = static_cast<std::uint8_t>(word >> 16);
+            out[1] = static_cast<std::uint8_t>(word >> 8);
+            out[2] = static_cast<std::uint8_t>(word);
+            out[3] = 0xFF;
+            out += 4;
+        }
+    }
+    FlyoverPutImage(rgba);
+}
+
+bool EscapeDown() {
+    return FlyoverEscapeDown();
+}
+
+std::uint32_t ReadTick() {
+    // Whole milliseconds, wrapping modulo 2^32 like the platforms' tick counters.
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(FlyoverNow()));
+}
+
+double ReadPreciseMs() {
+    return FlyoverNow();
+}
+
+void ReportFrame(std::uint32_t tick, std::uint32_t presentedImage, std::int32_t presentedElapsedMs,
+                 double renderMs) {
+    FlyoverReportFrame(tick, presentedImage, presentedElapsedMs, renderMs);
+}
+
+void ReportFlightEnded() {
+    FlyoverReportEnded();
+}
