@@ -28,24 +28,28 @@
 // Runs of kSkipRun samples are passed over unread when the block maxima (terrain/map.h) prove
 // that none of them hits, in the fast march or in the reference march. A sample whose lane
 // holds cell index c (bits 24..31) has a reference value that rounds to c when it is not near
-// and to c or c - 1 when it is: the non-near lane puts F*K + 1/2 at least 32 K inside the cell,
-// more than B, and the near one within 32 K + B < 1/2 of its lower edge. Let a run's lanes be
-// L_0 .. L_m-1 (L_j = L_0 + j*D mod 2^32), and let the spread (L_0 xor L_m-1) | (m - 1)|D| be
-// below 2^(24+k) on both axes, for a block side 2^k < 256. Unwrapped, L_0 and L_m-1 lie less
-// than one block of 2^(24+k) apart, so in the same block or in neighbouring ones; neighbouring
-// blocks differ in bits 24+k..31 (there are at least 4 of them round the map), equal bits leave
-// the same block, and the lanes between them, moving one way, stay in it too. So every cell
-// index c of the run lies in one block of side 2^k, and c - 1 in the same block or just below
-// it: all in the block's maximum, which covers the row and column below it. When that maximum
-// is below the lowest level of the run, no sample of the run can hit whatever way its value
-// rounds, so a skipped sample needs no near check; where the spread is too wide for 64 cells
-// the whole map's maximum is used. A skip moves the lanes by m*D, exactly where m steps leave
-// them, so every later sample is as if the run had been marched, and the bound above (counted in
-// steps, skipped or not) still holds. The level falls by 8 a sample and the last one, 0, is
-// never passed over (no maximum is below 0), so a march still ends by its 33rd sample. All of
-// this assumes double
-// arithmetic in its default mode, rounding to nearest without flushing denormals (the SSE unit
-// on x86, the processor's own floating point elsewhere), which nothing here changes.
+// and to c or c - 1 when it is: a lane that is not near puts F*K + 1/2 at least 32 K > B
+// inside cell c, and a near one puts it within 32 K + B < 1/2 of the edge between c - 1 and c.
+// Let a run's lanes on one axis be L_0 .. L_m-1 (L_j = L_0 + j*D mod 2^32; the row's are those
+// of the samples' rows, one step ahead of the column's), and let the spread
+// (L_0 xor L_m-1) | (m - 1)|D| be below 2^(24+k) on both axes, for a block side 2^k <= 64.
+// Unwrapped, L_0 and L_m-1 lie less than one block of 2^(24+k) apart, so in the same block or
+// in neighbouring ones; neighbouring blocks differ in bits 24+k..31 (there are at least 4 of
+// them round the map), so equal bits mean the same block, and the lanes between them, moving
+// one way, stay in it too. So every cell index c of the run lies in one block of side 2^k, and
+// c - 1 in the same block or just below it: both within the block's maximum, which covers the
+// row and column below the block. When that maximum is below the lowest level of the run, no
+// sample of the run can hit whichever way its value rounds, so a skipped sample needs no near
+// check. Where the spread is too wide for 64 cells the whole map's maximum is used. A skip
+// moves the lanes by m*D, exactly where m steps leave them, so every later sample is as if the
+// run had been marched, and the bound above (counted in steps, skipped or not) still holds.
+// The vector marches skip a run for their whole group, when it is clear for every lane they
+// march. The level falls by 8 a sample and the last one, 0, is never passed over (no maximum
+// is below 0), so a march still ends by its 33rd sample.
+//
+// All of this assumes double arithmetic in its default mode, rounding to nearest without
+// flushing denormals (the SSE unit on x86, the processor's own floating point elsewhere), which
+// nothing here changes.
 #pragma once
 
 #include <algorithm>
