@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # End-to-end checks of the real program on a private Xvfb server.
-# Usage: flyover_e2e.sh CASE PATH-TO-FLYOVER
+# Usage: flyover_e2e.sh CASE PATH-TO-FLYOVER [RUNNER...]
+# RUNNER, when given, is the command that runs the program (an emulator for another build's).
 set -u
 # shellcheck source=tests/x11/xvfb.sh
 source "$(dirname "$0")/xvfb.sh"
 
 CASE=$1
 FLYOVER=$(realpath "$2")
+RUNNER=("${@:3}")
 WORK="$X11_TEST_DIR/work"
 mkdir -p "$WORK"
 
 # Starts the program in $WORK, its standard error in $X11_TEST_DIR/stderr; sets FLYOVER_PID.
 start_flyover() {
-    (cd "$WORK" && exec "$FLYOVER") 2>"$X11_TEST_DIR/stderr" &
+    (cd "$WORK" && exec "${RUNNER[@]}" "$FLYOVER") 2>"$X11_TEST_DIR/stderr" &
     FLYOVER_PID=$!
     track "$FLYOVER_PID"
 }
@@ -45,9 +47,9 @@ write_relief_detail() {
     head -c 65536 /dev/zero | tr '\0' '\001' >"$WORK/pic.raw"
 }
 
-# Grabs the screen's 256 x 256 top-left corner as raw RGB bytes into $1.
-grab_corner() {
-    import -window root -crop 256x256+0+0 +repage -depth 8 "rgb:$1" || fail "import failed"
+# Grabs what window $1 shows (inside any frame a window manager adds) as raw RGB bytes into $2.
+grab_window() {
+    import -window "$1" -depth 8 "rgb:$2" || fail "import failed"
 }
 
 # Prints "<pixels that are neither sky nor grey> <distinct colours>" for a raw RGB grab.
@@ -56,6 +58,49 @@ classify_grab() {
         { seen[$1 " " $2 " " $3] = 1 }
         !($1 == 119 && $2 == 85 && $3 == 221) && !($1 == $2 && $2 == $3) { ++odd }
         END { n = 0; for (c in seen) ++n; print odd + 0, n }'
+}
+
+# Skips the case (exit code 77) without openbox.
+need_openbox() {
+    command -v openbox >/dev/null || {
+        echo "SKIP: openbox is not installed"
+        exit 77
+    }
+}
+
+# Starts openbox on the server and waits until it manages windows.
+start_window_manager() {
+    local i
+    # The manager runs its start-up command once it is ready to manage windows.
+    openbox --sm-disable --startup "touch $X11_TEST_DIR/openbox.ready" \
+        >"$X11_TEST_DIR/openbox.log" 2>&1 &
+    track $!
+    for ((i = 0; i < 400; ++i)); do
+        [[ -e "$X11_TEST_DIR/openbox.ready" ]] && return 0
+        sleep 0.05
+    done
+    fail "openbox did not start"
+}
+
+# After a second the window shows a rendered landscape, sky and greys only, and it moves; then
+# Escape ends the program.
+check_flight() {
+    local id odd colours
+    write_relief_detail
+    start_flyover
+    id=$(wait_window flyover)
+    [[ -n $id ]] || no_window
+    sleep 1
+    grab_window "$id" "$X11_TEST_DIR/first.rgb"
+    read -r odd colours < <(classify_grab "$X11_TEST_DIR/first.rgb")
+    ((odd == 0)) || fail "$odd pixels are neither sky nor grey"
+    ((colours >= 3)) || fail "only $colours colours: no landscape drawn"
+    sleep 0.5
+    grab_window "$id" "$X11_TEST_DIR/second.rgb"
+    read -r odd colours < <(classify_grab "$X11_TEST_DIR/second.rgb")
+    ((odd == 0)) || fail "$odd pixels are neither sky nor grey later"
+    ! cmp -s "$X11_TEST_DIR/first.rgb" "$X11_TEST_DIR/second.rgb" || fail "the image stands still"
+    escape_ends_flyover
 }
 
 case "$CASE" in
@@ -108,20 +153,9 @@ window)
 window_managed)
     # Under a window manager: the frame's outer rectangle is 256 x 256 at (0, 0), with a border of
     # the same width on top as on the left (no title bar), and the window stays above a newer one.
-    command -v openbox >/dev/null || {
-        echo "SKIP: openbox is not installed"
-        exit 77
-    }
+    need_openbox
     start_xvfb
-    # The manager runs its start-up command once it is ready to manage windows.
-    openbox --sm-disable --startup "touch $X11_TEST_DIR/openbox.ready" \
-        >"$X11_TEST_DIR/openbox.log" 2>&1 &
-    track $!
-    for ((i = 0; i < 400; ++i)); do
-        [[ -e "$X11_TEST_DIR/openbox.ready" ]] && break
-        sleep 0.05
-    done
-    [[ -e "$X11_TEST_DIR/openbox.ready" ]] || fail "openbox did not start"
+    start_window_manager
     start_flyover
     id=$(wait_window flyover)
     [[ -n $id ]] || no_window
@@ -151,22 +185,16 @@ window_managed)
     ;;
 
 frames)
-    # After a second the corner shows a rendered landscape, sky and greys only, and it moves.
     start_xvfb
-    write_relief_detail
-    start_flyover
-    [[ -n $(wait_window flyover) ]] || no_window
-    sleep 1
-    grab_corner "$X11_TEST_DIR/first.rgb"
-    read -r odd colours < <(classify_grab "$X11_TEST_DIR/first.rgb")
-    ((odd == 0)) || fail "$odd pixels are neither sky nor grey"
-    ((colours >= 3)) || fail "only $colours colours: no landscape drawn"
-    sleep 0.5
-    grab_corner "$X11_TEST_DIR/second.rgb"
-    read -r odd colours < <(classify_grab "$X11_TEST_DIR/second.rgb")
-    ((odd == 0)) || fail "$odd pixels are neither sky nor grey later"
-    ! cmp -s "$X11_TEST_DIR/first.rgb" "$X11_TEST_DIR/second.rgb" || fail "the image stands still"
-    escape_ends_flyover
+    check_flight
+    ;;
+
+frames_managed)
+    # The same flight in a window that a window manager manages.
+    need_openbox
+    start_xvfb
+    start_window_manager
+    check_flight
     ;;
 
 escape_other_focus)
