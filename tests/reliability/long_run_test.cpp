@@ -73,7 +73,7 @@ TEST_P(ScriptedRun, FramesMatchAFreshReplayWithTheReferenceMarch) {
     RenderState replay;
     replay.viewRays = rays.data();
     replay.heightMap = &map;
-    replay.march = MarchRaysReference;
+    replay.march = MarchRaysTargetReference;
     std::vector<std::uint32_t> expected(kFrameWords);
     for (int k = 1; k < kFrames; ++k) {
         RenderFrame(replay, elapsed[k - 1], expected.data(), 256, 256);
@@ -178,7 +178,7 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
             std::vector<std::uint32_t> frame(kFrameWords);
             RenderFrame(state, ms, frame.data(), 256, 256);
             EXPECT_EQ(state.camera.rowPos, -16777216.0f);
-            MarchRaysReference(rays.data(), kFrameWords, map.cells, OriginOf(state.camera),
+            MarchRaysTargetReference(rays.data(), kFrameWords, map.cells, OriginOf(state.camera),
                                reference.data());
             EXPECT_TRUE(frame == reference) << "elapsedMs " << ms;
             EXPECT_TRUE(OnlySkyAndMapGreys(frame.data(), kFrameWords, map)) << "elapsedMs " << ms;
@@ -234,7 +234,7 @@ TEST(FarFlight, CaptureSkipReachesTheSameFarStates) {
         state.camera = c.before;
         state.viewRays = rays.data();
         state.heightMap = &map;
-        state.march = MarchRaysReference;
+        state.march = MarchRaysTargetReference;
         std::vector<std::uint32_t> expected(kFrameWords);
         for (int frame = 0; frame < 2; ++frame) {
             // Frame 1 is drawn for 2147483500 ms, frame 2 for 500 ms later, past 2^31.
