@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages flyover needs, and only those that are missing.
 #   tools/deps.sh run    what building and running the program needs
-#   tools/deps.sh test   everything the full test suite needs (cross build, Wine, Xvfb, fuzzing)
+#   tools/deps.sh test   everything the full test suite needs (cross builds, Wine, qemu, Xvfb,
+#                        fuzzing)
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libx11-dev libxi-dev libpng-dev libwebp-dev)
 test_packages=("${run_packages[@]}" libgtest-dev googletest libbenchmark-dev libxtst-dev openbox xvfb xauth xdotool
     x11-utils imagemagick g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
-    python3 unzip file dpkg-dev procps util-linux)
+    python3 unzip file dpkg-dev procps util-linux
+    g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 libx11-dev:arm64 libxi-dev:arm64
+    libpng-dev:arm64 libwebp-dev:arm64)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;
@@ -17,7 +20,7 @@ esac
 
 missing=()
 for p in "${wanted[@]}"; do
-    # NOTE: dpkg-query names i386 packages with their architecture suffix, so ask as written.
+    # NOTE: dpkg-query names foreign packages with their architecture suffix, so ask as written.
     if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi
@@ -30,8 +33,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}" >&2
 for p in "${missing[@]}"; do
-    if [[ "$p" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-        $sudo dpkg --add-architecture i386
+    # Packages of another architecture (i386 for Wine, arm64 for the ARM build) need it enabled.
+    if [[ "$p" == *:* ]] && ! dpkg --print-foreign-architectures | grep -qx "${p##*:}"; then
+        $sudo dpkg --add-architecture "${p##*:}"
     fi
 done
 $sudo apt-get update -q

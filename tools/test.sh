@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native build (unit, end-to-end under Xvfb, Wine
-# identity), a two-minute soak, the packages, the 32-bit Windows build's tests under Wine, the
-# sanitizer build and a one-minute fuzz run. Installs missing Debian packages first.
+# Builds everything and runs every test: the 64-bit ARM build's tests under qemu, the native build
+# (unit, end-to-end under Xvfb, Wine and qemu identity), a two-minute soak, the packages, the
+# 32-bit Windows build's tests under Wine, the sanitizer build and a one-minute fuzz run. Installs missing Debian packages first.
 # A failing stage does not stop the later ones; the run fails if any stage failed.
 # Usage: tools/test.sh [--quick]
 #   --quick   only the native build and its tests
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$PWD
 jobs=$(nproc)
 quick=0
@@ -36,16 +36,26 @@ windows_build() {
         cmake --build build-win32 -j "$jobs"
 }
 
+aarch64_build_and_tests() {
+    cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux.cmake" \
+        -DFLYOVER_WERROR=ON >/dev/null &&
+        cmake --build build-aarch64 -j "$jobs" &&
+        ctest --test-dir build-aarch64 --output-on-failure -j "$jobs"
+}
+
 native_build() {
-    local win32_dir=""
-    [ $quick -eq 0 ] && win32_dir="$root/build-win32"
+    local win32_dir="" aarch64_dir=""
+    if [ $quick -eq 0 ]; then
+        win32_dir="$root/build-win32"
+        aarch64_dir="$root/build-aarch64"
+    fi
     cmake -S . -B build -DFLYOVER_TESTS=ON -DFLYOVER_BENCH=ON -DFLYOVER_WERROR=ON \
-        -DFLYOVER_WIN32_DIR="$win32_dir" >/dev/null &&
+        -DFLYOVER_WIN32_DIR="$win32_dir" -DFLYOVER_AARCH64_DIR="$aarch64_dir" >/dev/null &&
         cmake --build build -j "$jobs"
 }
 
 packages() {
-    tools/package.sh build build-win32 && ctest --test-dir build --output-on-failure -L package
+    tools/package.sh build build-win32 build-aarch64 && ctest --test-dir build --output-on-failure -L package
 }
 
 sanitizers() {
@@ -60,12 +70,15 @@ if [ $failed -ne 0 ]; then
     echo "0 passed, 1 failed"
     exit 1
 fi
-[ $quick -eq 0 ] && stage "32-bit Windows build" windows_build
+if [ $quick -eq 0 ]; then
+    stage "32-bit Windows build" windows_build
+    stage "aarch64 build and tests under qemu" aarch64_build_and_tests
+fi
 stage "Native build" native_build
 stage "Native tests" ctest --test-dir build --output-on-failure -j "$jobs"
 if [ $quick -eq 0 ]; then
     stage "Soak: the program under Xvfb for two minutes" tools/soak.sh 120
-    stage "Packages: Debian package and Windows zip" packages
+    stage "Packages: Debian packages (amd64, arm64) and Windows zip" packages
     stage "Windows tests under Wine" ctest --test-dir build-win32 --output-on-failure -j "$jobs"
     stage "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" sanitizers
     stage "Fuzzing (60 s)" tests/fuzz/run-fuzz.sh 60
