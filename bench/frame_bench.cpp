@@ -1,4 +1,4 @@
-// The frame and its parts, the fast march beside the reference march.
+// The frame and its parts: every march of this build on each scene, and the re-march's cost.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -42,10 +42,16 @@ Scene MakeScene(Which which) {
 
 // Whether `march` can run here; if not the benchmark is reported as skipped.
 bool Runnable(benchmark::State& state, MarchFn march) {
+    if (march == nullptr) {
+        state.SkipWithError("this build has no such march");
+        return false;
+    }
+#ifdef FLYOVER_X86
     if (march == MarchRaysFastAvx2 && !CpuHasAvx2()) {
         state.SkipWithError("this processor has no AVX2");
         return false;
     }
+#endif
     return true;
 }
 
@@ -88,28 +94,46 @@ void Frame(benchmark::State& state, Which which, MarchFn march) {
                 march, remarched);
 }
 
+// Draws the scene's frame once, leaving its view rays in `table`; returns the frame's origin.
+MarchOrigin DrawOnce(const Scene& scene, Which which, std::vector<ViewRay>& table,
+                     std::vector<std::uint32_t>& framebuffer) {
+    table.resize(kRays);
+    framebuffer.resize(kRays);
+    RenderState render{scene.camera, table.data(), scene.map, MarchRaysFastPortable};
+    if (which == Which::kTie) {
+        DrawTieFrame(render, framebuffer.data());
+    } else {
+        RenderFrame(render, scene.elapsedMs, framebuffer.data(), kSide, kSide);
+    }
+    return OriginOf(render.camera);
+}
+
+// Times `march` over `rays`; returns the count of rays it left to the reference march.
+std::int32_t TimeMarch(benchmark::State& state, MarchFn march, const std::vector<ViewRay>& rays,
+                       const std::uint8_t* cells, MarchOrigin origin,
+                       std::vector<std::uint32_t>& framebuffer) {
+    SetExtendedPrecision();
+    const auto count = static_cast<std::int32_t>(rays.size());
+    std::int32_t remarched = 0;
+    for (auto _ : state) {
+        remarched = march(rays.data(), count, cells, origin, framebuffer.data());
+        benchmark::DoNotOptimize(framebuffer.data());
+        benchmark::ClobberMemory();
+    }
+    return remarched;
+}
+
 // The march alone, on the frame's view rays.
 void March(benchmark::State& state, Which which, MarchFn march) {
     if (!Runnable(state, march)) {
         return;
     }
     const Scene scene = MakeScene(which);
-    std::vector<ViewRay> table(kRays);
-    std::vector<std::uint32_t> framebuffer(kRays);
-    RenderState render{scene.camera, table.data(), scene.map, march};
-    if (which == Which::kTie) {
-        DrawTieFrame(render, framebuffer.data());
-    } else {
-        RenderFrame(render, scene.elapsedMs, framebuffer.data(), kSide, kSide);
-    }
-    const MarchOrigin origin = OriginOf(render.camera);
-    SetExtendedPrecision();
-    std::int32_t remarched = 0;
-    for (auto _ : state) {
-        remarched = march(table.data(), kRays, scene.map->cells, origin, framebuffer.data());
-        benchmark::DoNotOptimize(framebuffer.data());
-        benchmark::ClobberMemory();
-    }
+    std::vector<ViewRay> table;
+    std::vector<std::uint32_t> framebuffer;
+    const MarchOrigin origin = DrawOnce(scene, which, table, framebuffer);
+    const std::int32_t remarched =
+        TimeMarch(state, march, table, scene.map->cells, origin, framebuffer);
     AddCounters(state, CountSamples(table.data(), kRays, scene.map->cells, origin), march,
                 remarched);
 }
@@ -123,12 +147,43 @@ void March(benchmark::State& state, Which which, MarchFn march) {
     BENCHMARK_CAPTURE(fn, scene / fast_sse2, which, kFastSse2)->Unit(benchmark::kMillisecond);     \
     BENCHMARK_CAPTURE(fn, scene / fast_avx2, which, kFastAvx2)->Unit(benchmark::kMillisecond)
 
+// What re-marching costs a frame: the rays of the scene that a fast march leaves to the
+// reference march (those the portable march flags, which are the near ones and no more), marched
+// by `reference` alone.
+void Remarch(benchmark::State& state, Which which, MarchFn reference) {
+    if (!Runnable(state, reference)) {
+        return;
+    }
+    const Scene scene = MakeScene(which);
+    std::vector<ViewRay> table;
+    std::vector<std::uint32_t> framebuffer;
+    const MarchOrigin origin = DrawOnce(scene, which, table, framebuffer);
+    std::vector<ViewRay> flagged;
+    for (const ViewRay& ray : table) {
+        std::uint32_t word = 0;
+        if (MarchRaysFastPortable(&ray, 1, scene.map->cells, origin, &word) != 0) {
+            flagged.push_back(ray);
+        }
+    }
+    TimeMarch(state, reference, flagged, scene.map->cells, origin, framebuffer);
+    state.counters["rays"] = static_cast<double>(flagged.size());
+}
+
+#define FLYOVER_REMARCH_BENCHMARKS(scene, which)                                      \
+    BENCHMARK_CAPTURE(Remarch, scene / reference, which, kReferenceX87)               \
+        ->Unit(benchmark::kMicrosecond);                                              \
+    BENCHMARK_CAPTURE(Remarch, scene / reference_soft, which, MarchRaysReferenceSoft) \
+        ->Unit(benchmark::kMicrosecond)
+
 FLYOVER_SCENE_BENCHMARKS(Frame, worst, Which::kWorst);
 FLYOVER_SCENE_BENCHMARKS(Frame, typical, Which::kTypical);
 FLYOVER_SCENE_BENCHMARKS(Frame, tie, Which::kTie);
 FLYOVER_SCENE_BENCHMARKS(March, worst, Which::kWorst);
 FLYOVER_SCENE_BENCHMARKS(March, typical, Which::kTypical);
 FLYOVER_SCENE_BENCHMARKS(March, tie, Which::kTie);
+FLYOVER_REMARCH_BENCHMARKS(worst, Which::kWorst);
+FLYOVER_REMARCH_BENCHMARKS(typical, Which::kTypical);
+FLYOVER_REMARCH_BENCHMARKS(tie, Which::kTie);
 
 void ViewRays(benchmark::State& state) {
     std::vector<ViewRay> table(kRays);

@@ -21,10 +21,11 @@
 // window is +-32 K > B around every half-integer. A ray none of whose samples up to its hit is
 // near reads the same cells as the reference march at every sample, so it ends at the same
 // sample with the same word. Every other ray, and every ray outside the range checks (NaN and
-// infinities fail them), is marched again by the reference march. The marches may flag more rays
-// than that (they go on checking a ray after it has ended), never fewer. The first sample is
-// not read at all: its level, 256, is above every cell. All of this assumes the SSE unit in its
-// default mode, rounding to nearest without flushing denormals, which nothing here changes.
+// infinities fail them), is marched again by the reference march. The vector marches may flag
+// more rays than that (they go on checking a ray after it has ended), never fewer. The first
+// sample is not read at all: its level, 256, is above every cell. All of this assumes double
+// arithmetic in its default mode, rounding to nearest without flushing denormals (the SSE unit
+// on x86, the processor's own floating point elsewhere), which nothing here changes.
 #pragma once
 
 #include <algorithm>

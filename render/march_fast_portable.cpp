@@ -56,11 +56,13 @@ struct OneRay {
         }
         std::uint32_t u = start.u;
         std::uint32_t v = start.v;
+        const std::uint32_t stepU = start.stepU;
+        const std::uint32_t stepV = start.stepV;
         std::uint32_t g = 0;
         bool wasNear = false;
         // One sample at the level `levelLess1` + 1: false when the ray hits or is near.
         const auto sample = [&](std::int32_t levelLess1) {
-            v += start.stepV;
+            v += stepV;
             // A near sample sends the ray to the reference march at once. The test and its
             // branch, almost never taken, cost less than keeping a flag.
             if ((u & kFraction) == 0 || (v & kFraction) == 0) {
@@ -68,7 +70,7 @@ struct OneRay {
                 return false;
             }
             const std::uint32_t index = (u >> 24) | ((v >> 16) & 0xFF00u);
-            u += start.stepU;
+            u += stepU;
             g = cells[index];
             return static_cast<std::int32_t>(g) <= levelLess1;
         };

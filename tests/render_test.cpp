@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "render/camera.h"
@@ -249,50 +250,71 @@ TEST(Camera, FarOutStepsFollowSingleRounding) {
     EXPECT_EQ(bob.bobPhase, 524288.0f);
 }
 
-class March : public ::testing::Test {
+// Each reference march this build has: the x87 one on x86, and the software one everywhere.
+struct ReferenceMarch {
+    const char* name;
+    MarchRayFn ray;
+    MarchFn rays;
+};
+
+class March : public ::testing::TestWithParam<ReferenceMarch> {
 protected:
     void SetUp() override { SetExtendedPrecision(); }
+    std::uint32_t Word(const ViewRay& ray, MarchOrigin origin) const {
+        return GetParam().ray(ray, cells.data(), origin);
+    }
     std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(256 * 256, 0);
     static constexpr MarchOrigin kFirstFrame{272.0f, 0.0f, -0.90000004f};
 };
 
-TEST_F(March, WorkedExampleHitsTheCellsGreyOnTheThirdSample) {
+const ReferenceMarch kReferenceMarches[] = {
+#ifdef FLYOVER_X86
+    {"x87", MarchRayReference, MarchRaysReference},
+#endif
+    {"soft", MarchRayReferenceSoft, MarchRaysReferenceSoft},
+};
+std::string MarchName(const ::testing::TestParamInfo<ReferenceMarch>& param) {
+    return param.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(References, March, ::testing::ValuesIn(kReferenceMarches), MarchName);
+
+TEST_P(March, WorkedExampleHitsTheCellsGreyOnTheThirdSample) {
     ASSERT_EQ(Bits(kFirstFrame.rowPos), 0xBF666667u);
     cells[118 * 256 + 188] = 245;
     const ViewRay ray{1.0f, -4.0f, 2.0f, -4};
-    EXPECT_EQ(MarchRayTargetReference(ray, cells.data(), kFirstFrame), 0x77F5F5F5u);
+    EXPECT_EQ(Word(ray, kFirstFrame), 0x77F5F5F5u);
     // With the cell one higher it would hit on sample 2 already, at the same grey.
     cells[118 * 256 + 188] = 248;
-    EXPECT_EQ(MarchRayTargetReference(ray, cells.data(), kFirstFrame), 0x77F8F8F8u);
+    EXPECT_EQ(Word(ray, kFirstFrame), 0x77F8F8F8u);
     // Sample 1 reads row 119 and never hits, even at 255.
     cells[118 * 256 + 188] = 0;
     cells[119 * 256 + 188] = 255;
-    EXPECT_EQ(MarchRayTargetReference(ray, cells.data(), kFirstFrame), 0x77000000u);
+    EXPECT_EQ(Word(ray, kFirstFrame), 0x77000000u);
 }
 
-TEST_F(March, UniformMapsAndSky) {
+TEST_P(March, UniformMapsAndSky) {
     const ViewRay down{0.3f, -20.0f, -1.7f, -20};
     const ViewRay zeroRounded{0.3f, -0.4f, 1.0f, 0};
     const ViewRay up{0.3f, 20.0f, 1.0f, 20};
-    EXPECT_EQ(MarchRayTargetReference(down, cells.data(), kFirstFrame), 0x77000000u);
-    EXPECT_EQ(MarchRayTargetReference(zeroRounded, cells.data(), kFirstFrame), kSkyWord);
-    EXPECT_EQ(MarchRayTargetReference(up, cells.data(), kFirstFrame), kSkyWord);
+    EXPECT_EQ(Word(down, kFirstFrame), 0x77000000u);
+    EXPECT_EQ(Word(zeroRounded, kFirstFrame), kSkyWord);
+    EXPECT_EQ(Word(up, kFirstFrame), kSkyWord);
     std::fill(cells.begin(), cells.end(), 255);
-    EXPECT_EQ(MarchRayTargetReference(down, cells.data(), kFirstFrame), 0x77FFFFFFu);
-    EXPECT_EQ(MarchRayTargetReference(zeroRounded, cells.data(), kFirstFrame), kSkyWord);
+    EXPECT_EQ(Word(down, kFirstFrame), 0x77FFFFFFu);
+    EXPECT_EQ(Word(zeroRounded, kFirstFrame), kSkyWord);
 }
 
-TEST_F(March, EntriesArePlacedMirrored) {
+TEST_P(March, EntriesArePlacedMirrored) {
     const ViewRay rays[3] = {{0, 5.0f, 0, 5}, {0, -5.0f, 0, -5}, {0, -5.0f, 0, -5}};
     std::uint32_t framebuffer[3] = {1, 1, 1};
     std::fill(cells.begin(), cells.end(), 7);
-    MarchRaysTargetReference(rays, 3, cells.data(), kFirstFrame, framebuffer);
+    GetParam().rays(rays, 3, cells.data(), kFirstFrame, framebuffer);
     EXPECT_EQ(framebuffer[2], kSkyWord);  // entry 0: the top-right pixel
     EXPECT_EQ(framebuffer[1], 0x77070707u);
     EXPECT_EQ(framebuffer[0], 0x77070707u);  // the last entry: the bottom-left pixel
 }
 
-TEST_F(March, CoordinatesWrapAtAnyMagnitude) {
+TEST_P(March, CoordinatesWrapAtAnyMagnitude) {
     // A ray straight down along no axis samples (rowPos, columnPos) every time.
     const ViewRay straightDown{0.0f, -10.0f, 0.0f, -10};
     struct Case {
@@ -311,8 +333,7 @@ TEST_F(March, CoordinatesWrapAtAnyMagnitude) {
         std::fill(cells.begin(), cells.end(), 0);
         cells[c.mapRow * 256 + c.mapColumn] = 200;
         const MarchOrigin origin{100.0f, c.columnPos, c.rowPos};
-        EXPECT_EQ(MarchRayTargetReference(straightDown, cells.data(), origin), 0x77C8C8C8u)
-            << c.rowPos << "," << c.columnPos;
+        EXPECT_EQ(Word(straightDown, origin), 0x77C8C8C8u) << c.rowPos << "," << c.columnPos;
     }
 }
 

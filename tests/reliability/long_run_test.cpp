@@ -179,7 +179,7 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
             RenderFrame(state, ms, frame.data(), 256, 256);
             EXPECT_EQ(state.camera.rowPos, -16777216.0f);
             MarchRaysTargetReference(rays.data(), kFrameWords, map.cells, OriginOf(state.camera),
-                               reference.data());
+                                     reference.data());
             EXPECT_TRUE(frame == reference) << "elapsedMs " << ms;
             EXPECT_TRUE(OnlySkyAndMapGreys(frame.data(), kFrameWords, map)) << "elapsedMs " << ms;
             EXPECT_NE(std::count(frame.begin(), frame.end(), kSkyWord), kFrameWords);
