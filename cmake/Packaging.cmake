@@ -1,5 +1,9 @@
 # Install rules and packages (CPack): a Debian package on Linux, a zip for 32-bit Windows.
-# Included last, so every program target exists by now.
+# Included last, so every program target exists by now. The WebAssembly build has no package of
+# its own: tools/package.sh zips the web site.
+if(EMSCRIPTEN)
+    return()
+endif()
 include(GNUInstallDirs)
 
 if(WIN32)
