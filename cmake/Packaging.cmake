@@ -1,5 +1,9 @@
 # Install rules and packages (CPack): a Debian package on Linux, a zip for 32-bit Windows.
-# Included last, so every program target exists by now.
+# Included last, so every program target exists by now. The WebAssembly build has no package of
+# its own: tools/package.sh zips the web site.
+if(EMSCRIPTEN)
+    return()
+endif()
 include(GNUInstallDirs)
 
 if(WIN32)
@@ -48,5 +52,14 @@ else()
         "frames to raw, PNG, WebP or Y4M files, and flyover-detail makes detail images.")
     # The library dependencies (libx11-6, libxi6, libpng16-16, ...) come from dpkg-shlibdeps.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    if(CMAKE_CROSSCOMPILING)
+        # A cross build's package is for its target; dpkg would name the build machine's.
+        if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+        else()
+            message(FATAL_ERROR "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+        endif()
+        set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianCross.cmake)
+    endif()
 endif()
 include(CPack)

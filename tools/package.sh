@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Builds the packages with CPack: the Debian package from a native build and the 32-bit Windows
-# zip from a cross build (cmake/mingw-i686.cmake). A directory that is not configured yet is
-# configured first (the native one always gets FLYOVER_WIN32_DIR); each is then built and packed
+# Builds the packages with CPack: the Debian package from a native build, the 32-bit Windows zip
+# from a cross build (cmake/mingw-i686.cmake) and the arm64 Debian package from another
+# (cmake/aarch64-linux.cmake). A directory that is not configured yet is configured first (the
+# native one always gets FLYOVER_WIN32_DIR and FLYOVER_AARCH64_DIR); each is then built and packed
 # into DIR/packages/, and the packages' paths are printed. `ctest -L package` in the native build
 # then checks them. The web site (tools/web.sh --build) is zipped into build-web/packages/.
-#   tools/package.sh [NATIVE_DIR [WIN32_DIR [WEB]]]   (default: build build-win32 web)
-#   WIN32_DIR "-" skips the Windows zip, WEB "-" the site's.
+#   tools/package.sh [NATIVE_DIR [WIN32_DIR [AARCH64_DIR [WEB]]]]
+#                    (default: build build-win32 build-aarch64 web)
+#   WIN32_DIR, AARCH64_DIR or WEB "-" skips the Windows zip, the arm64 package or the site's zip.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Directories given are taken from the caller's working directory, the defaults from the root.
 native=$(realpath -m "${1:-$root/build}")
 win32=${2:-$root/build-win32}
 [ "$win32" = "-" ] || win32=$(realpath -m "$win32")
-web=${3:-web}
+aarch64=${3:-$root/build-aarch64}
+[ "$aarch64" = "-" ] || aarch64=$(realpath -m "$aarch64")
+web=${4:-web}
 jobs=$(nproc)
 
 # pack DIR [CONFIGURE_ARGS...]: configures DIR when new or given arguments, builds and packs it.
@@ -28,19 +32,30 @@ pack() {
     find "$dir/packages" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.zip' \) -print
 }
 
-if [ "$win32" != "-" ]; then
-    if [ -f "$win32/CMakeCache.txt" ]; then
-        pack "$win32"
+# cross DIR TOOLCHAIN: packs a cross build, configured for TOOLCHAIN when new.
+cross() {
+    if [ -f "$1/CMakeCache.txt" ]; then
+        pack "$1"
     else
-        pack "$win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DFLYOVER_WERROR=ON
+        pack "$1" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" -DFLYOVER_WERROR=ON
     fi
-    # The native build's zip check finds the Windows build through FLYOVER_WIN32_DIR.
-    pack "$native" -DFLYOVER_WIN32_DIR="$win32"
-elif [ -f "$native/CMakeCache.txt" ]; then
-    pack "$native"
-else
-    pack "$native" -DFLYOVER_WERROR=ON
+}
+
+# The native build's checks find the cross builds through FLYOVER_WIN32_DIR and
+# FLYOVER_AARCH64_DIR.
+native_args=()
+if [ "$win32" != "-" ]; then
+    cross "$win32" mingw-i686.cmake
+    native_args+=(-DFLYOVER_WIN32_DIR="$win32")
 fi
+if [ "$aarch64" != "-" ]; then
+    cross "$aarch64" aarch64-linux.cmake
+    native_args+=(-DFLYOVER_AARCH64_DIR="$aarch64")
+fi
+if [ ${#native_args[@]} -eq 0 ] && [ ! -f "$native/CMakeCache.txt" ]; then
+    native_args+=(-DFLYOVER_WERROR=ON)
+fi
+pack "$native" "${native_args[@]}"
 
 if [ "$web" != "-" ]; then
     "$root/tools/web.sh" --build >/dev/null

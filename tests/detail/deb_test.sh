@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# deb_test.sh PACKAGE_DIR NATIVE_CAPTURE WORK_DIR: checks the Debian package that tools/package.sh
-# left in PACKAGE_DIR: its fields and files, then installs it with dpkg -i, runs the installed
-# programs from /usr/bin against the build's flyover-capture, and removes it with dpkg -r.
-# Exit code 77 (skipped) without a package, without root, or when flyover is installed already.
+# deb_test.sh PACKAGE_DIR NATIVE_CAPTURE WORK_DIR [ARCH RUNNER...]: checks the Debian package that
+# tools/package.sh left in PACKAGE_DIR: its fields and files, then installs it with dpkg -i, runs
+# the installed programs from /usr/bin against the build's flyover-capture, and removes it with
+# dpkg -r. With ARCH, the package is a cross build's for that Debian architecture: it is unpacked
+# with dpkg-deb -x instead, and its programs run there through the command RUNNER (an emulator).
+# Exit code 77 (skipped) without a package, or for installing without root or when flyover is
+# installed already.
 set -euo pipefail
 packages=$1
 native=$(readlink -f "$2")
 work=$3
+arch=${4:-$(dpkg --print-architecture)}
+runner=("${@:5}")
 
 fail() {
     echo "FAIL: $*" >&2
@@ -27,6 +32,8 @@ mkdir -p "$work"
 
 # The control fields: name, and the libraries the programs link.
 [ "$(dpkg-deb -f "$deb" Package)" = flyover ] || fail "the package is not named flyover"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
+    fail "the package is for $(dpkg-deb -f "$deb" Architecture), not $arch"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libx11-6 libxi6 libpng16-16; do
     [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
@@ -46,6 +53,30 @@ cat >"$work/expected" <<'LIST'
 LIST
 diff "$work/expected" "$work/files" || fail "the package's files differ from the list above"
 
+# check_programs ROOT: runs the programs found under ROOT/usr (through RUNNER) from the work
+# directory: the tool makes the shipped image, and the capture draws what the build's capture
+# draws over it.
+check_programs() {
+    local bin=$1/usr/bin data=$1/usr/share/flyover
+    "${runner[@]}" "$bin/flyover-capture" --help | grep -q "^Usage: flyover-capture" ||
+        fail "flyover-capture --help"
+    "${runner[@]}" "$bin/flyover-detail" --help | grep -q "^Usage: flyover-detail" ||
+        fail "flyover-detail --help"
+    cd "$work"
+    "${runner[@]}" "$bin/flyover-detail" - >detail.raw
+    cmp detail.raw "$data/pic.raw" || fail "flyover-detail does not make the shipped pic.raw"
+    "${runner[@]}" "$bin/flyover-capture" --detail "$data/pic.raw" --frames 3 --raw installed.raw
+    "$native" --detail "$data/pic.raw" --frames 3 --raw built.raw
+    cmp installed.raw built.raw || fail "the packaged flyover-capture draws other frames"
+}
+
+if [ ${#runner[@]} -gt 0 ]; then
+    dpkg-deb -x "$deb" "$work/root"
+    check_programs "$work/root"
+    echo "PASS: $(basename "$deb") unpacks and its programs match the native build"
+    exit 0
+fi
+
 [ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
 if dpkg-query -W -f='${Status}' flyover 2>/dev/null | grep -q "ok installed"; then
     skip "a flyover package is installed already; it is left alone"
@@ -60,17 +91,7 @@ for program in flyover flyover-capture flyover-detail; do
         fail "/usr/bin/$program misses libraries: $(ldd "/usr/bin/$program" | grep "not found")"
     fi
 done
-/usr/bin/flyover-capture --help | grep -q "^Usage: flyover-capture" || fail "flyover-capture --help"
-/usr/bin/flyover-detail --help | grep -q "^Usage: flyover-detail" || fail "flyover-detail --help"
-
-# The installed tool makes the shipped image, and the installed capture draws what the build's
-# capture draws over it.
-cd "$work"
-/usr/bin/flyover-detail - >detail.raw
-cmp detail.raw /usr/share/flyover/pic.raw || fail "flyover-detail does not make the shipped pic.raw"
-/usr/bin/flyover-capture --detail /usr/share/flyover/pic.raw --frames 3 --raw installed.raw
-"$native" --detail /usr/share/flyover/pic.raw --frames 3 --raw built.raw
-cmp installed.raw built.raw || fail "the installed flyover-capture draws other frames"
+check_programs ""
 
 dpkg -r flyover >"$work/dpkg-remove.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg-remove.log")"
 trap - EXIT

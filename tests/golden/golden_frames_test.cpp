@@ -25,8 +25,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Every name --march accepts.
-const char* const kMarchNames[] = {"fast", "simple"};
+// Every march --march chooses from ("reference" is another name for "simple", and the capture
+// tests check that it draws the same).
+const char* const kMarchNames[] = {"fast", "simple", "soft", "portable"};
 
 // The detail files the cases read.
 enum class Detail { kShipped, kOnes, kZeros, kRandom, kShort, kLineEnds };

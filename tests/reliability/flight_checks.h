@@ -8,7 +8,6 @@
 
 #include "terrain/map.h"
 
-
 // A detail image whose heightmap holds many different grey levels.
 DetailImage TexturedDetail();
 

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # End-to-end checks of the real program on a private Xvfb server.
 # Usage: flyover_e2e.sh CASE PATH-TO-FLYOVER [WINDOW-MANAGER]
+# FLYOVER_RUNNER, when set, is the command that runs the program (an emulator for another
+# build's); WINDOW-MANAGER names the manager of the managed cases (default openbox).
 set -u
 # shellcheck source=tests/x11/xvfb.sh
 source "$(dirname "$0")/xvfb.sh"
 
 CASE=$1
 FLYOVER=$(realpath "$2")
+WM=${3:-openbox}
+read -r -a RUNNER <<<"${FLYOVER_RUNNER:-}"
 WORK="$X11_TEST_DIR/work"
 mkdir -p "$WORK"
 
 # Starts the program in $WORK, its standard error in $X11_TEST_DIR/stderr; sets FLYOVER_PID.
 start_flyover() {
-    (cd "$WORK" && exec "$FLYOVER") 2>"$X11_TEST_DIR/stderr" &
+    (cd "$WORK" && exec "${RUNNER[@]}" "$FLYOVER") 2>"$X11_TEST_DIR/stderr" &
     FLYOVER_PID=$!
     track "$FLYOVER_PID"
 }
@@ -89,9 +93,9 @@ write_relief_detail() {
     head -c 65536 /dev/zero | tr '\0' '\001' >"$WORK/pic.raw"
 }
 
-# Grabs the screen's 256 x 256 top-left corner as raw RGB bytes into $1.
-grab_corner() {
-    import -window root -crop 256x256+0+0 +repage -depth 8 "rgb:$1" || fail "import failed"
+# Grabs what window $1 shows (inside any frame a window manager adds) as raw RGB bytes into $2.
+grab_window() {
+    import -window "$1" -depth 8 "rgb:$2" || fail "import failed"
 }
 
 # Prints "<pixels that are neither sky nor grey> <distinct colours>" for a raw RGB grab.
@@ -100,6 +104,38 @@ classify_grab() {
         { seen[$1 " " $2 " " $3] = 1 }
         !($1 == 119 && $2 == 85 && $3 == 221) && !($1 == $2 && $2 == $3) { ++odd }
         END { n = 0; for (c in seen) ++n; print odd + 0, n }'
+}
+
+# Skips the case (exit code 77) when one of the programs named is not installed.
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || {
+            echo "SKIP: $tool is not installed"
+            exit 77
+        }
+    done
+}
+
+# After a second the window shows a rendered landscape, sky and greys only, and it moves; then
+# Escape ends the program.
+check_flight() {
+    local id odd colours
+    write_relief_detail
+    start_flyover
+    id=$(wait_window flyover)
+    [[ -n $id ]] || no_window
+    sleep 1
+    grab_window "$id" "$X11_TEST_DIR/first.rgb"
+    read -r odd colours < <(classify_grab "$X11_TEST_DIR/first.rgb")
+    ((odd == 0)) || fail "$odd pixels are neither sky nor grey"
+    ((colours >= 3)) || fail "only $colours colours: no landscape drawn"
+    sleep 0.5
+    grab_window "$id" "$X11_TEST_DIR/second.rgb"
+    read -r odd colours < <(classify_grab "$X11_TEST_DIR/second.rgb")
+    ((odd == 0)) || fail "$odd pixels are neither sky nor grey later"
+    ! cmp -s "$X11_TEST_DIR/first.rgb" "$X11_TEST_DIR/second.rgb" || fail "the image stands still"
+    escape_ends_flyover
 }
 
 case "$CASE" in
@@ -150,16 +186,11 @@ window)
     ;;
 
 managed)
-    # Under window manager $3: the frame's outer rectangle settles at 256 x 256 at (0, 0) and
+    # Under window manager $WM: the frame's outer rectangle settles at 256 x 256 at (0, 0) and
     # stays there, with a border as wide on top as on the left (no title bar); the window stays
     # above a newer one; closing it through the manager ends the program as Escape does.
-    wm=$3
-    for tool in "$wm" wmctrl; do
-        command -v "$tool" >/dev/null || {
-            echo "SKIP: $tool is not installed"
-            exit 77
-        }
-    done
+    wm=$WM
+    need "$wm" wmctrl
     start_xvfb
     start_wm "$wm"
     start_flyover
@@ -198,10 +229,7 @@ managed)
 manager_comes_and_goes)
     # A manager that starts after the program frames its window, which then shrinks so that the
     # frame is 256 x 256 at (0, 0); once the manager has gone, the window alone is that again.
-    command -v openbox >/dev/null || {
-        echo "SKIP: openbox is not installed"
-        exit 77
-    }
+    need openbox
     start_xvfb
     start_flyover
     id=$(wait_window flyover)
@@ -235,22 +263,16 @@ connection_lost)
     ;;
 
 frames)
-    # After a second the corner shows a rendered landscape, sky and greys only, and it moves.
     start_xvfb
-    write_relief_detail
-    start_flyover
-    [[ -n $(wait_window flyover) ]] || no_window
-    sleep 1
-    grab_corner "$X11_TEST_DIR/first.rgb"
-    read -r odd colours < <(classify_grab "$X11_TEST_DIR/first.rgb")
-    ((odd == 0)) || fail "$odd pixels are neither sky nor grey"
-    ((colours >= 3)) || fail "only $colours colours: no landscape drawn"
-    sleep 0.5
-    grab_corner "$X11_TEST_DIR/second.rgb"
-    read -r odd colours < <(classify_grab "$X11_TEST_DIR/second.rgb")
-    ((odd == 0)) || fail "$odd pixels are neither sky nor grey later"
-    ! cmp -s "$X11_TEST_DIR/first.rgb" "$X11_TEST_DIR/second.rgb" || fail "the image stands still"
-    escape_ends_flyover
+    check_flight
+    ;;
+
+frames_managed)
+    # The same flight in a window that a window manager manages.
+    need "$WM"
+    start_xvfb
+    start_wm "$WM"
+    check_flight
     ;;
 
 escape_other_focus)
