@@ -27,8 +27,7 @@ seconds=${1:-120}
 
 # shellcheck source=tests/x11/xvfb.sh
 source "$root/tests/x11/xvfb.sh"
-X11_SCREEN=640x480x24
-start_xvfb
+start_xvfb 640x480x24
 
 warmup=5
 rss_slack_kib=1024
