@@ -2,6 +2,7 @@
 #include "display/browser.h"
 
 #include <cstddef>
+#include <memory>
 
 #include "display/display.h"
 
@@ -18,11 +19,10 @@ void FlyoverReportEnded();
 
 namespace {
 
-constexpr std::int32_t kMaxPixels = 256 * 256;
-
 std::int32_t frameWidth = 0;
 std::int32_t frameHeight = 0;
-std::uint8_t rgba[kMaxPixels * 4];
+// The canvas's RGBA copy of the framebuffer, made when the display opens.
+std::unique_ptr<std::uint8_t[]> rgba;
 
 }  // namespace
 
@@ -30,17 +30,15 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
     // NOTE: the page places the canvas; a worker cannot move it.
     (void)x;
     (void)y;
-    if (width * height > kMaxPixels) {
-        return false;
-    }
     frameWidth = width;
     frameHeight = height;
+    rgba = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) * height * 4);
     return FlyoverOpenCanvas(width, height);
 }
 
 void PresentFrame(const std::uint32_t* framebuffer) {
     // Canvas image data is RGBA, opaque, top row first; the framebuffer is BGRx, bottom row first.
-    std::uint8_t* out = rgba;
+    std::uint8_t* out = rgba.get();
     for (std::int32_t row = frameHeight - 1; row >= 0; --row) {
         const std::uint32_t* in = framebuffer + static_cast<std::ptrdiff_t>(row) * frameWidth;
         for (std::int32_t column = 0; column < frameWidth; ++column) {
@@ -52,7 +50,7 @@ void PresentFrame(const std::uint32_t* framebuffer) {
             out += 4;
         }
     }
-    FlyoverPutImage(rgba);
+    FlyoverPutImage(rgba.get());
 }
 
 bool EscapeDown() {

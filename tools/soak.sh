@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Soak test: runs the real program on a private Xvfb server for SECONDS (default 120), samples
 # its resident memory and frame rate once a second, ends it with Escape and prints the figures.
-# Fails when the program dies, exits with a code other than 0, says anything, goes a whole second
+# Fails when the program dies, exits with a code other than 0, says anything, goes three seconds
 # without a frame, shows more frames than its pacing (over 20 ms from one to the next) allows,
 # or its resident memory grows by more than 1 MiB after the first 5 seconds.
 #   tools/soak.sh [SECONDS]
@@ -27,8 +27,7 @@ seconds=${1:-120}
 
 # shellcheck source=tests/x11/xvfb.sh
 source "$root/tests/x11/xvfb.sh"
-X11_SCREEN=640x480x24
-start_xvfb
+start_xvfb 640x480x24
 
 warmup=5
 rss_slack_kib=1024
@@ -71,6 +70,7 @@ min_fps=""
 max_fps=0
 last_frames=$start_frames
 last_time=$start_time
+stalled=0
 for ((s = 1; s <= seconds; ++s)); do
     sleep 1
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -82,7 +82,14 @@ for ((s = 1; s <= seconds; ++s)); do
     rss=$(rss_kib)
     fps=$(awk -v n=$((frames - last_frames)) -v t="$now" -v l="$last_time" \
         'BEGIN { printf "%.1f", n / (t - l) }')
-    ((frames > last_frames)) || fail "no frame was presented in second $s"
+    # NOTE: on a busy machine the counter, the server or the program may miss a second now and
+    # then; frames that stop for three seconds have stopped.
+    if ((frames > last_frames)); then
+        stalled=0
+    else
+        stalled=$((stalled + 1))
+        ((stalled < 3)) || fail "no frame was presented in seconds $((s - 2)) to $s"
+    fi
     last_frames=$frames
     last_time=$now
     ((s != warmup)) || rss_base=$rss

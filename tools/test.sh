@@ -38,7 +38,9 @@ stage() {
 style() {
     local status=0
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror || status=1
+    # Each script on its own too, as an editor checks it, without following what it sources.
     git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck -x || status=1
+    git ls-files -z '*.sh' .ci/run | xargs -0 shellcheck -S warning || status=1
     return $status
 }
 

@@ -197,7 +197,8 @@ for case in "${cases[@]}"; do
     else
         ((odd == 0)) || fail "$odd pixels are neither sky nor grey"
         if [ "$kind" = zero ]; then
-            ((other == 0 && colours == 2)) || fail "not just sky and white: $colours colours"
+            # Early in the flight the view may hold no sky at all for a moment.
+            ((other == 0 && colours <= 2)) || fail "not just sky and white: $colours colours"
         elif [ "$kind" = full ]; then
             ((colours > 2)) || fail "no relief: only $colours colours"
         fi

@@ -30,8 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A 24-bit screen, so that every pixel word reaches the screen exactly.
-X11_SCREEN=640x480x24
-start_xvfb
+start_xvfb 640x480x24
 
 # The prefix's processes may be left over from a run that was interrupted.
 mkdir -p "$prefix"

@@ -9,7 +9,6 @@
 
 X11_TEST_DIR=$(mktemp -d)
 X11_TEST_PIDS=()
-X11_SCREEN=${X11_SCREEN:-1024x768x24}
 X11_ANY_LOCAL_USER=${X11_ANY_LOCAL_USER:-0}
 
 # Ends every tracked process that still runs and removes the scratch directory.
@@ -44,7 +43,7 @@ track() {
     X11_TEST_PIDS+=("$1")
 }
 
-# Starts Xvfb (screen $X11_SCREEN) on the first free display number and exports DISPLAY once
+# Starts Xvfb (screen $1, WxHxD, default 1024x768x24) on the first free display number and exports DISPLAY once
 # it accepts clients; sets XVFB_PID.
 start_xvfb() {
     : >"$X11_TEST_DIR/display"
@@ -52,7 +51,7 @@ start_xvfb() {
     # just connecting; with several tools coming and going that loses the program's connection.
     local access=()
     [[ $X11_ANY_LOCAL_USER == 1 ]] && access=(-ac)
-    Xvfb -displayfd 3 -screen 0 "$X11_SCREEN" -nolisten tcp -noreset "${access[@]}" \
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset "${access[@]}" \
         3>"$X11_TEST_DIR/display" 2>"$X11_TEST_DIR/xvfb.log" &
     XVFB_PID=$!
     track "$XVFB_PID"
@@ -131,10 +130,11 @@ wait_exit() {
 if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     set -u
     wm=none
+    screen=1024x768x24
     while [[ ${1:-} == --* ]]; do
         case "$1" in
         --wm) wm=$2 && shift ;;
-        --screen) X11_SCREEN=$2 && shift ;;
+        --screen) screen=$2 && shift ;;
         --any-local-user) X11_ANY_LOCAL_USER=1 ;;
         *) fail "unknown option $1" ;;
         esac
@@ -142,7 +142,7 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     done
     [[ $# -gt 0 ]] ||
         fail "usage: xvfb.sh [--wm MANAGER] [--screen WxHxD] [--any-local-user] COMMAND [ARGS...]"
-    start_xvfb
+    start_xvfb "$screen"
     [[ $wm == none ]] || start_wm "$wm"
     "$@"
     exit
