@@ -61,7 +61,8 @@ bool Runnable(benchmark::State& state, MarchFn march) {
 
 // Time per call and per sample (as inverted rates: Google Benchmark prints them as times), the
 // reference march's samples per call and, for a fast march, the rays it left to the reference
-// and, when timed alone, the samples it read and passed over and its block look-ups per call.
+// and, when timed alone, the samples it read and passed over and its window maxima look-ups per
+// call.
 void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
                  const MarchStats& stats) {
     using benchmark::Counter;
@@ -75,7 +76,7 @@ void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
         if (stats.visited + stats.skipped != 0) {
             state.counters["visited"] = static_cast<double>(stats.visited);
             state.counters["skipped"] = static_cast<double>(stats.skipped);
-            state.counters["block_tests"] = static_cast<double>(stats.blockTests);
+            state.counters["window_tests"] = static_cast<double>(stats.windowTests);
         }
     }
 }

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "render/fpu.h"
-#include "terrain/block_maxima.h"
 #include "terrain/height_map.h"
+#include "terrain/window_maxima.h"
 #include "tests/support/random.h"
 #include "tools/detail/detail_noise.h"
 
@@ -68,7 +68,7 @@ Scene SpeckleScene() {
         const int column = (block % 64) * 4 + static_cast<int>(random.Below(4));
         map.cells[row * kMapSide + column] = 255;
     }
-    FindBlockMaxima(map);
+    FindWindowMaxima(map);
     return {&map, kMidFlight, kMidFlightMs};
 }
 
@@ -86,7 +86,7 @@ Scene TieScene() {
     for (auto& cell : map.cells) {
         cell = static_cast<std::uint8_t>(random.Next() % 40);
     }
-    FindBlockMaxima(map);
+    FindWindowMaxima(map);
     return {&map, {-12.5f, -1000.5f, 2432.0f, 0.0f}, 0};
 }
 

@@ -19,12 +19,13 @@ struct MarchOrigin {
 
 // What a march did, returned to its caller. The counts are a fast march's, over the rays it
 // marched itself (all 0 from the reference march): samples read and samples passed over unread,
-// one per ray and sample, and block maxima looked up, one per ray and look-up.
+// one per ray and sample, and window maxima looked up, one per look-up (made once for a block of
+// eight rays).
 struct MarchStats {
     std::int32_t remarched = 0;  // rays left to the reference march
     std::int64_t visited = 0;
     std::int64_t skipped = 0;
-    std::int64_t blockTests = 0;
+    std::int64_t windowTests = 0;
 };
 
 // Marches rays[0..count) through the heightmap `map` and writes the word of entry k to

@@ -3,6 +3,8 @@
 // for AVX2 can end up on a processor without it.
 #include <immintrin.h>
 
+#include <bit>
+
 #include "render/march_fast.h"
 #include "render/march_fast_fixed.h"
 
@@ -12,11 +14,14 @@ namespace {
 
 constexpr int kLanes = 8;
 
-// A group of eight rays ready to march: lanes at the second sample, as the march reads them.
+// A group of eight rays ready to march: lanes at the first sample not passed over, as the march
+// reads them.
 struct GroupStart {
     __m256i u, v, stepU, stepV;
-    __m256i ground;   // all ones in a ground lane
-    __m256i inRange;  // all ones where the fixed-point bound holds
+    __m256i ground;        // all ones in a ground lane
+    __m256i inRange;       // all ones where the fixed-point bound holds
+    std::int32_t skipped;  // samples passed over from the second on
+    std::int32_t tests;    // window maxima looked up to pass them over
 };
 
 // The low 32-bit words of lo = rays (0, 1, 4, 5) and hi = rays (2, 3, 6, 7), in ray order.
@@ -152,13 +157,15 @@ FLYOVER_AVX2 __attribute__((always_inline)) inline void Sample(Lanes& s, __m256i
     s.done = _mm256_or_si256(s.done, _mm256_cmpgt_epi32(cell, levelLess1));
 }
 
-// Each level of samples 2 to 33, minus 1, for every lane.
+// Each level of samples 2 to 33, minus 1, for every lane, and three more below the last: a round
+// of four that starts after a skip may run past the 33rd sample (every lane has ended by then).
+constexpr int kLevelRows = 32 + 3;
 struct LevelTable {
-    alignas(32) std::int32_t levelLess1[32][kLanes];
+    alignas(32) std::int32_t levelLess1[kLevelRows][kLanes];
 };
 constexpr LevelTable MakeLevels() {
     LevelTable table{};
-    for (int n = 0; n < 32; ++n) {
+    for (int n = 0; n < kLevelRows; ++n) {
         for (int lane = 0; lane < kLanes; ++lane) {
             table.levelLess1[n][lane] = kFirstLevelLess1 - 8 * n;
         }
@@ -171,53 +178,97 @@ FLYOVER_AVX2 inline __m256i LevelLess1(int n) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(kLevels.levelLess1[n]));
 }
 
-// The shift from a lane to its block, the shift from a block row to its entry and the start
-// of each block level, for _mm256_permutevar8x32_epi32.
-FLYOVER_AVX2 inline __m256i PerLevel(int (*of)(int)) {
-    return _mm256_setr_epi32(of(0), of(1), of(2), of(3), of(4), of(5), 0, 0);
+// The largest of the eight unsigned lanes of `a` and of `b`: in the low and the high word.
+FLYOVER_AVX2 inline std::uint64_t LargestLanes(__m256i a, __m256i b) {
+    __m256i m = _mm256_max_epu32(_mm256_permute2x128_si256(a, b, 0x20),
+                                 _mm256_permute2x128_si256(a, b, 0x31));
+    m = _mm256_max_epu32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm256_max_epu32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<std::uint32_t>(_mm256_extract_epi32(m, 0)) |
+           std::uint64_t{static_cast<std::uint32_t>(_mm256_extract_epi32(m, 4))} << 32;
 }
 
-// Whether no lane of `test` can hit in the next kSkipRun samples, every one of them above
-// `lowestLess1`: RunIsClear of render/march_fast_fixed.h for eight lanes at once, lanes outside
-// `test` passing.
-FLYOVER_AVX2 inline bool RunsAreClear(const BlockMaxima& maxima, const Lanes& s, __m256i stepU,
-                                      __m256i stepV, __m256i spans, __m256i test,
-                                      __m256i lowestLess1) {
-    const __m256i rowFirst = _mm256_add_epi32(s.v, stepV);
-    const __m256i columnLast = _mm256_add_epi32(
-        s.u, _mm256_sub_epi32(_mm256_slli_epi32(stepU, 2), stepU));  // kSkipRun - 1 steps
-    const __m256i rowLast = _mm256_add_epi32(s.v, _mm256_slli_epi32(stepV, 2));
-    const __m256i spread = _mm256_or_si256(
-        _mm256_or_si256(_mm256_xor_si256(s.u, columnLast), _mm256_xor_si256(rowFirst, rowLast)),
-        spans);
-    // RunBlockLevel: the whole map's, less 1 for each finer side the spread is below.
-    static_assert(kBlockLevels == 6, "five finer sides and the whole map");
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i level = _mm256_set1_epi32(kBlockLevels - 1);
-    for (int i = 0; i < kBlockLevels - 1; ++i) {
-        const __m256i wide = _mm256_srlv_epi32(spread, _mm256_set1_epi32(24 + kBlockSideLog2[i]));
-        level = _mm256_add_epi32(level, _mm256_cmpeq_epi32(wide, zero));
-    }
-    // Per level: the shift from a lane to its block (32 for the whole map leaves 0, as wanted),
-    // the shift from a block row to its entry, and where the level starts.
-    const __m256i shift =
-        _mm256_permutevar8x32_epi32(PerLevel([](int i) { return 24 + kBlockSideLog2[i]; }), level);
-    const __m256i row = _mm256_sllv_epi32(
-        _mm256_srlv_epi32(rowFirst, shift),
-        _mm256_permutevar8x32_epi32(PerLevel([](int i) { return 8 - kBlockSideLog2[i]; }), level));
-    const __m256i levelStart =
-        _mm256_permutevar8x32_epi32(PerLevel([](int i) { return kBlockLevelStart[i]; }), level);
+// How far each lane of `lanes` is from `base`, as an unsigned size of a signed difference.
+FLYOVER_AVX2 inline __m256i Apart(__m256i lanes, std::uint32_t base) {
+    return _mm256_abs_epi32(_mm256_sub_epi32(lanes, _mm256_set1_epi32(static_cast<int>(base))));
+}
+
+// The path of the lanes set in `active` (`lanes` is its mask, not 0): PathOfLanes of
+// render/march_fast_fixed.h with the reaches found in the vector unit.
+FLYOVER_AVX2 inline GroupPath PathOfGroup(const GroupStart& start, __m256i active, unsigned lanes) {
+    const __m256i row = _mm256_add_epi32(start.v, start.stepV);
+    alignas(32) std::uint32_t u[kLanes], v[kLanes], stepU[kLanes], stepV[kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(u), start.u);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v), row);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(stepU), start.stepU);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(stepV), start.stepV);
+    const int base = LowestLane(lanes);
+    const __m256i reach =
+        _mm256_and_si256(_mm256_max_epu32(Apart(start.u, u[base]), Apart(row, v[base])), active);
+    const __m256i stepReach = _mm256_and_si256(
+        _mm256_max_epu32(Apart(start.stepU, stepU[base]), Apart(start.stepV, stepV[base])), active);
+    const std::uint64_t largest = LargestLanes(reach, stepReach);
+    return {u[base],
+            v[base],
+            stepU[base],
+            stepV[base],
+            static_cast<std::uint32_t>(largest),
+            static_cast<std::uint32_t>(largest >> 32)};
+}
+
+// The eight runs of `walk`: a lane for each, set where the run is clear, that is, where its
+// window maximum is below `level`.
+FLYOVER_AVX2 inline unsigned ClearRuns(const RunWalk& walk, __m256i level) {
+    const __m256i runs = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i column = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<int>(walk.column)),
+        _mm256_mullo_epi32(runs, _mm256_set1_epi32(static_cast<int>(walk.stepColumn))));
+    const __m256i row = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<int>(walk.row)),
+        _mm256_mullo_epi32(runs, _mm256_set1_epi32(static_cast<int>(walk.stepRow))));
     const __m256i index =
-        _mm256_add_epi32(_mm256_add_epi32(levelStart, row), _mm256_srlv_epi32(s.u, shift));
-    const __m256i highest = ReadCells(maxima.highest, index);
-    const __m256i blocked = _mm256_and_si256(test, _mm256_cmpgt_epi32(highest, lowestLess1));
-    return _mm256_testz_si256(blocked, blocked);
+        _mm256_or_si256(_mm256_srli_epi32(column, 24),
+                        _mm256_and_si256(_mm256_srli_epi32(row, 16), _mm256_set1_epi32(0xFF00)));
+    const __m256i highest = ReadCells(walk.highest, index);
+    return static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(level, highest))));
+}
+
+// Moves the lanes of a set-up group past the samples no active lane can hit, found as
+// ClearSamples of render/march_fast_fixed.h finds them but for runs of four only, all eight runs
+// side by side (single samples would cost more here than they save). The last run, samples 28 to
+// 31, is never clear: its last level is 0.
+FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& maxima) {
+    start.skipped = 0;
+    start.tests = 0;
+    const __m256i active = _mm256_and_si256(start.ground, start.inRange);
+    const auto lanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(active)));
+    if (lanes == 0) {
+        return;
+    }
+    const GroupPath path = PathOfGroup(start, active, lanes);
+    if (!PathIsNarrow(path)) {
+        return;
+    }
+    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun);
+    if (runs.highest == nullptr) {
+        return;
+    }
+    // The level of each run's last sample: 248 - 8 * (4j + 3).
+    static_assert(kSkipRun == 4, "runs of four");
+    const __m256i levels = _mm256_setr_epi32(224, 192, 160, 128, 96, 64, 32, 0);
+    const int n = kSkipRun * std::countr_one(ClearRuns(runs, levels));
+    const __m256i skipped = _mm256_set1_epi32(n);
+    start.u = _mm256_add_epi32(start.u, _mm256_mullo_epi32(skipped, start.stepU));
+    start.v = _mm256_add_epi32(start.v, _mm256_mullo_epi32(skipped, start.stepV));
+    start.skipped = n;
+    start.tests = kLanes;
 }
 
 // Marches one set-up group and writes its words to out[7], out[6], ..., out[0]; adds its counts
 // to `stats`. Returns the lanes whose words must come from the reference march, one bit per ray.
-FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const BlockMaxima& maxima,
-                                 const std::uint8_t* cells, MarchStats& stats, std::uint32_t* out) {
+FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells,
+                                 MarchStats& stats, std::uint32_t* out) {
     const __m256i active = _mm256_and_si256(start.ground, start.inRange);
     const __m256i stepU = start.stepU;
     const __m256i stepV = start.stepV;
@@ -225,25 +276,9 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const BlockMaxima& max
     Lanes s{start.u, start.v, _mm256_xor_si256(active, ones), ones, _mm256_setzero_si256()};
     const int lanes =
         __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(active))));
-    // The runs no active lane can hit are passed over, the whole group at once. A group with no
-    // active lane (all remarched) is not tested, as nothing would end its skips.
-    static_assert(kSkipRun == 4, "a run is one round of the loop below");
-    int n = 0;
-    if (lanes != 0) {
-        const __m256i spans = _mm256_or_si256(
-            _mm256_mullo_epi32(_mm256_abs_epi32(stepU), _mm256_set1_epi32(kSkipRun - 1)),
-            _mm256_mullo_epi32(_mm256_abs_epi32(stepV), _mm256_set1_epi32(kSkipRun - 1)));
-        const __m256i stepU4 = _mm256_slli_epi32(stepU, 2);
-        const __m256i stepV4 = _mm256_slli_epi32(stepV, 2);
-        int tests = 1;
-        for (; RunsAreClear(maxima, s, stepU, stepV, spans, active, LevelLess1(n + 3)); ++tests) {
-            s.u = _mm256_add_epi32(s.u, stepU4);
-            s.v = _mm256_add_epi32(s.v, stepV4);
-            n += 4;
-        }
-        stats.blockTests += tests * lanes;
-        stats.skipped += n * lanes;
-    }
+    int n = start.skipped;
+    stats.skipped += n * lanes;
+    stats.windowTests += start.tests;
     // Four samples between tests (a test and its branch cost about as much as a sample), and the
     // last level, 0, ends every lane by the 32nd.
     const int first = n;
@@ -280,21 +315,29 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const BlockMaxima& max
 // a whole chunk and March a whole group per call, which keeps the calls few.
 struct EightRays {
     static constexpr int kLanes = 8;
+    static constexpr int kSkipPays = 8;
     using Start = GroupStart;
 
     FLYOVER_AVX2 static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
-                                   Start* starts, bool* marched) {
+                                   const WindowMaxima* maxima, Start* starts, bool* marched) {
         const Origin4 o{_mm256_set1_pd(origin.t), _mm256_set1_pd(origin.columnPos),
                         _mm256_set1_pd(origin.rowPos)};
         for (int i = 0; i < groups; ++i) {
             marched[i] = SetUpGroup(rays + i * kLanes, o, starts[i]);
         }
+        for (int i = 0; i < groups; ++i) {
+            if (!marched[i] || maxima == nullptr) {
+                starts[i].skipped = 0;
+                starts[i].tests = 0;
+            } else {
+                SkipClearRuns(starts[i], *maxima);
+            }
+        }
     }
 
-    FLYOVER_AVX2 static unsigned March(const Start& start, const BlockMaxima& maxima,
-                                       const std::uint8_t* cells, MarchStats& stats,
-                                       std::uint32_t* out) {
-        return MarchGroup(start, maxima, cells, stats, out);
+    FLYOVER_AVX2 static unsigned March(const Start& start, const std::uint8_t* cells,
+                                       MarchStats& stats, std::uint32_t* out) {
+        return MarchGroup(start, cells, stats, out);
     }
 };
 

@@ -2,6 +2,7 @@
 // march for processors that have neither AVX2 nor SSE2. The set-up is the same double arithmetic
 // as the vector marches'. A ray is flagged exactly when a sample it reads up to its hit is near:
 // it stops at its first near sample, and it is not checked after its hit.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,15 +21,18 @@ inline std::uint32_t ToFixed(double v) {
 
 struct OneRay {
     static constexpr int kLanes = 1;
+    static constexpr int kSkipPays = 5;
 
-    // A ray ready to march: at the second sample, as March reads it.
+    // A ray ready to march: at the first sample not passed over, as March reads it.
     struct Start {
         std::uint32_t u, v, stepU, stepV;
-        bool inRange;  // whether the fixed-point bound holds
+        bool inRange;          // whether the fixed-point bound holds
+        std::int32_t skipped;  // samples passed over from the second on
+        std::int32_t tests;    // window maxima looked up to pass them over
     };
 
-    static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin, Start* starts,
-                      bool* marched) {
+    static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
+                      const WindowMaxima* maxima, Start* starts, bool* marched) {
         const double t = origin.t;
         for (int i = 0; i < groups; ++i) {
             const ViewRay& ray = rays[i];
@@ -48,10 +52,42 @@ struct OneRay {
             start.u = ToFixed(t * dx + origin.columnPos) + offset + start.stepU;
             start.v = ToFixed(t * dy + origin.rowPos) + offset + start.stepV;
         }
+        for (int i = 0; i < groups; ++i) {
+            starts[i].skipped = 0;
+            starts[i].tests = 0;
+        }
+        for (int i = 0; maxima != nullptr && i < groups; i += 8) {
+            SkipBlock(starts + i, marched + i, std::min(8, groups - i), *maxima);
+        }
     }
 
-    static unsigned March(const Start& start, const BlockMaxima& maxima, const std::uint8_t* cells,
-                          MarchStats& stats, std::uint32_t* out) {
+    // Moves rays starts[0..rays) past the samples none of the marched ones can hit.
+    static void SkipBlock(Start* starts, const bool* marched, int rays,
+                          const WindowMaxima& maxima) {
+        std::uint32_t u[8] = {}, v[8] = {}, stepU[8] = {}, stepV[8] = {};
+        unsigned lanes = 0;
+        for (int j = 0; j < rays; ++j) {
+            const Start& start = starts[j];
+            u[j] = start.u;
+            v[j] = start.v;
+            stepU[j] = start.stepU;
+            stepV[j] = start.stepV;
+            lanes |= unsigned{marched[j] && start.inRange} << j;
+        }
+        std::int64_t tests = 0;
+        const int skipped = SkipClearSamples(u, v, stepU, stepV, lanes, maxima, tests);
+        for (int j = 0; j < rays; ++j) {
+            Start& start = starts[j];
+            start.u = u[j];
+            start.v = v[j];
+            start.skipped = skipped;
+            start.tests = j == 0 ? static_cast<std::int32_t>(tests) : 0;
+        }
+    }
+
+    static unsigned March(const Start& start, const std::uint8_t* cells, MarchStats& stats,
+                          std::uint32_t* out) {
+        stats.windowTests += start.tests;
         if (!start.inRange) {
             return 1;
         }
@@ -59,18 +95,8 @@ struct OneRay {
         std::uint32_t v = start.v;
         const std::uint32_t stepU = start.stepU;
         const std::uint32_t stepV = start.stepV;
-        // Runs that cannot hit are passed over first; the test of the last level, 0, fails.
-        const std::uint32_t spans = RunSpan(stepU) | RunSpan(stepV);
-        std::int32_t firstLess1 = kFirstLevelLess1;
-        std::int64_t tests = 1;
-        for (; RunIsClear(maxima, u, v, stepU, stepV, spans, firstLess1 - 8 * (kSkipRun - 1));
-             ++tests) {
-            u += kSkipRun * stepU;
-            v += kSkipRun * stepV;
-            firstLess1 -= 8 * kSkipRun;
-        }
-        stats.blockTests += tests;
-        stats.skipped += (tests - 1) * kSkipRun;
+        const std::int32_t firstLess1 = kFirstLevelLess1 - 8 * start.skipped;
+        stats.skipped += start.skipped;
         std::uint32_t g = 0;
         std::int64_t visited = 0;
         bool wasNear = false;

@@ -1,6 +1,6 @@
 #include "terrain/height_map.h"
 
-#include "terrain/block_maxima.h"
+#include "terrain/window_maxima.h"
 
 #include <cstring>
 
@@ -40,5 +40,5 @@ void SynthesizeHeightMap(HeightMap& map, const DetailImage& detail) {
         const auto detailByte = detail.cells[(i + kDetailOffset) & (kMapCells - 1)];
         map.cells[i] |= static_cast<std::uint8_t>(detailByte - 1);
     }
-    FindBlockMaxima(map);
+    FindWindowMaxima(map);
 }

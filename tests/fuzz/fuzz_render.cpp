@@ -13,7 +13,7 @@
 //   kind 240..255: arbitrary singles (NaN and infinities included) for all three fields and for
 //                the march's t; only the word check applies, and nothing may crash.
 // With kinds 128..239 the rest of the input is the heightmap itself instead of the detail image:
-// any map at all, so that the block maxima, and the runs of samples they let the fast marches
+// any map at all, so that the window maxima, and the runs of samples they let the fast marches
 // pass over, are tested on maps no detail image makes (a lone peak, a wall at a block's edge).
 #include <bit>
 #include <cstddef>
@@ -26,9 +26,9 @@
 #include "render/march.h"
 #include "render/march_fast.h"
 #include "render/render_frame.h"
-#include "terrain/block_maxima.h"
 #include "terrain/height_map.h"
 #include "terrain/map.h"
+#include "terrain/window_maxima.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (kind >= kFirstRawMapKind && reachable) {
         std::memcpy(heightMap.cells, detail.cells, sizeof heightMap.cells);
-        FindBlockMaxima(heightMap);
+        FindWindowMaxima(heightMap);
     } else {
         SynthesizeHeightMap(heightMap, detail);
     }

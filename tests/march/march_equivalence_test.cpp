@@ -19,9 +19,9 @@
 #include "render/march_fast.h"
 #include "render/render_frame.h"
 #include "render/view_rays.h"
-#include "terrain/block_maxima.h"
 #include "terrain/height_map.h"
 #include "terrain/map.h"
+#include "terrain/window_maxima.h"
 #include "tests/support/random.h"
 
 namespace {
@@ -44,14 +44,15 @@ const float kSwingHigh = std::bit_cast<float>(0x3F96CBE4u);  // 3pi/8
 struct Variant {
     const char* name;
     MarchFn march;
+    int lanes;  // rays marched side by side
 };
 
 std::vector<Variant> FastVariants() {
-    std::vector<Variant> variants = {{"portable", MarchRaysFastPortable}};
+    std::vector<Variant> variants = {{"portable", MarchRaysFastPortable, 1}};
 #ifdef FLYOVER_X86
-    variants.push_back({"sse2", MarchRaysFastSse2});
+    variants.push_back({"sse2", MarchRaysFastSse2, 4});
     if (CpuHasAvx2()) {
-        variants.push_back({"avx2", MarchRaysFastAvx2});
+        variants.push_back({"avx2", MarchRaysFastAvx2, 8});
     }
 #endif
     return variants;
@@ -142,7 +143,7 @@ void RandomMap(Random& random, HeightMap& map) {
         for (auto& cell : map.cells) {
             cell = static_cast<std::uint8_t>(random.Below(128) == 0 ? random.Below(256) : 0);
         }
-        FindBlockMaxima(map);
+        FindWindowMaxima(map);
         return;
     }
     if (kind > 0 && kind < 4) {
@@ -155,7 +156,7 @@ void RandomMap(Random& random, HeightMap& map) {
     for (auto& cell : map.cells) {
         cell = static_cast<std::uint8_t>(random.Below(ceiling));
     }
-    FindBlockMaxima(map);
+    FindWindowMaxima(map);
 }
 
 // A camera anywhere in the flight's range: rowPos out to -2^24, every height from 384 to 4480.
@@ -209,7 +210,7 @@ void FillMap(Random& random, const FrameCase& c, HeightMap& map) {
         SynthesizeHeightMap(map, detail);
     } else {
         std::fill(std::begin(map.cells), std::end(map.cells), static_cast<std::uint8_t>(c.fill));
-        FindBlockMaxima(map);
+        FindWindowMaxima(map);
     }
 }
 
@@ -419,45 +420,53 @@ TEST_F(FastMarch, LargestFixedPointDriftNearAHalfInteger) {
     // fast march's coordinate drifts from the exact one by half a unit per step, the most its
     // step rounding allows. The origin puts the exact coordinate at sample n a few units to
     // either side of a half-integer; the map makes the word tell at which sample the ray
-    // crossed it. A window narrower than the drift would give the wrong word.
+    // crossed it, moving up or down the axis. A window narrower than the drift would give the
+    // wrong word; so would samples passed over whose cells are found without the rounding
+    // margin on either side.
     Random random{7};
     static HeightMap map;
     std::vector<ViewRay> rays(8);
     int mismatches = 0;
     for (int axis = 0; axis < 2; ++axis) {  // 0: the column drifts, 1: the row drifts
-        for (int trial = 0; trial < 1000 && mismatches == 0; ++trial) {
-            const std::uint32_t odd = 2 * random.Below(1u << 21) + 1;
-            const float step = 0.25f + static_cast<float>(odd) * 0x1p-25f;
-            // The sample, 2..33; often one of the last, where the drift is largest.
-            const int n =
-                2 + static_cast<int>(trial % 2 == 0 ? 28 + random.Below(4) : random.Below(32));
-            const float t = static_cast<float>(16 + random.Below(513));
-            const double delta = (static_cast<double>(random.Below(81)) - 40.0) * 0x1p-25;
-            // Steps from the camera to sample n: t to level 256, then n - 1 (column) or n (row).
-            const double reach =
-                (static_cast<double>(t) + (axis == 0 ? n - 1 : n)) * static_cast<double>(step);
-            const double h = std::nearbyint(reach - 0.5 - delta);
-            const float drifting = static_cast<float>(h + 0.5 + delta - reach);  // exact
-            const float tagging = static_cast<float>(random.Below(4096)) - 2048.0f;
-            // Each sample moves one cell along the other axis; the cells past the half-integer
-            // name that cell, every other cell is 0.
-            std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
-            for (int across = 0; across < kMapSide; ++across) {
-                for (int past = 1; past <= 20; ++past) {
-                    const int along = (static_cast<int>(h) + past) & 0xFF;
-                    const int index = axis == 0 ? across << 8 | along : along << 8 | across;
-                    map.cells[index] = static_cast<std::uint8_t>(248 + (across & 7));
+        for (const int direction : {1, -1}) {
+            for (int trial = 0; trial < 500 && mismatches == 0; ++trial) {
+                const std::uint32_t odd = 2 * random.Below(1u << 21) + 1;
+                const float step = 0.25f + static_cast<float>(odd) * 0x1p-25f;
+                // The sample, 2..33; often one of the last, where the drift is largest.
+                const int n =
+                    2 + static_cast<int>(trial % 2 == 0 ? 28 + random.Below(4) : random.Below(32));
+                const float t = static_cast<float>(16 + random.Below(513));
+                const double delta = (static_cast<double>(random.Below(81)) - 40.0) * 0x1p-25;
+                // Steps from the camera to sample n: t to level 256, then n - 1 (column) or n
+                // (row).
+                const double reach = (static_cast<double>(t) + (axis == 0 ? n - 1 : n)) *
+                                     static_cast<double>(step) * direction;
+                const double h = std::nearbyint(reach - 0.5 - delta);
+                const float drifting = static_cast<float>(h + 0.5 + delta - reach);  // exact
+                const float tagging = static_cast<float>(random.Below(4096)) - 2048.0f;
+                // Each sample moves one cell along the other axis; the cells past the
+                // half-integer, the way the ray goes, name that cell, every other cell is 0.
+                std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
+                for (int across = 0; across < kMapSide; ++across) {
+                    for (int past = 1; past <= 20; ++past) {
+                        const int along =
+                            (static_cast<int>(h) + (direction > 0 ? past : 1 - past)) & 0xFF;
+                        const int index = axis == 0 ? across << 8 | along : along << 8 | across;
+                        map.cells[index] = static_cast<std::uint8_t>(248 + (across & 7));
+                    }
                 }
+                FindWindowMaxima(map);
+                const float x = -step * static_cast<float>(direction);
+                const ViewRay ray =
+                    axis == 0 ? ViewRay{x, -1.0f, 1.0f, -1} : ViewRay{1.0f, -1.0f, x, -1};
+                std::fill(rays.begin(), rays.end(), ray);
+                const MarchOrigin origin = axis == 0 ? MarchOrigin{t, drifting, tagging}
+                                                     : MarchOrigin{t, tagging, drifting};
+                const Mismatch m = Compare(rays.data(), 8, map, origin);
+                EXPECT_EQ(m.count, 0) << "axis " << axis << ", direction " << direction
+                                      << ", sample " << n << ": " << m.first;
+                mismatches += m.count;
             }
-            FindBlockMaxima(map);
-            const ViewRay ray =
-                axis == 0 ? ViewRay{-step, -1.0f, 1.0f, -1} : ViewRay{1.0f, -1.0f, -step, -1};
-            std::fill(rays.begin(), rays.end(), ray);
-            const MarchOrigin origin =
-                axis == 0 ? MarchOrigin{t, drifting, tagging} : MarchOrigin{t, tagging, drifting};
-            const Mismatch m = Compare(rays.data(), 8, map, origin);
-            EXPECT_EQ(m.count, 0) << "axis " << axis << ", sample " << n << ": " << m.first;
-            mismatches += m.count;
         }
     }
 }
@@ -499,7 +508,7 @@ TEST_F(FastMarch, ALonePeakAtEachSampleJustHitOrJustMissed) {
                                  ((column0 + j * axis.column) & 0xFF);
                 for (const int below : {0, 1}) {
                     map.cells[peak] = static_cast<std::uint8_t>(256 - 8 * j - below);
-                    FindBlockMaxima(map);
+                    FindWindowMaxima(map);
                     const Mismatch m = Compare(rays.data(), 9, map, origin);
                     EXPECT_EQ(m.count, 0) << axis.name << ", start " << start << ", sample " << j
                                           << (below ? ", missed: " : ", hit: ") << m.first;
@@ -516,32 +525,57 @@ TEST_F(FastMarch, ALonePeakAtEachSampleJustHitOrJustMissed) {
 
 TEST_F(FastMarch, CountsOfSamplesReadAndPassedOver) {
     // Straight down over a flat map every ray runs to the last level, 0. Over a map of 0 every
-    // run but the last is passed over; over a map of 255 none is, and the first sample hits.
+    // sample but the last is passed over (the AVX2 march passes over whole runs of four only, so
+    // it reads the last run); over a map of 255 none is, and the first sample hits. A vector
+    // march reads whole rounds of four; the portable one stops at the hit. Every block of eight
+    // rays looks up the window maxima once for all of them, for seven runs and four single
+    // samples, or for eight runs side by side in the AVX2 march.
     static HeightMap map;
     const std::vector<ViewRay> rays(64, ViewRay{0.0f, -1.0f, 0.0f, -1});
     std::vector<std::uint32_t> words(rays.size());
     const MarchOrigin origin{16.0f, 0.25f, 0.25f};
-    struct Case {
-        std::uint8_t fill;
-        std::int64_t visited, skipped, blockTests;  // per ray
-    };
-    const Case cases[] = {{0, 4, 28, 8}, {255, 4, 0, 1}};
-    for (const Case& c : cases) {
-        std::fill(std::begin(map.cells), std::end(map.cells), c.fill);
-        FindBlockMaxima(map);
+    for (const std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{255}}) {
+        std::fill(std::begin(map.cells), std::end(map.cells), fill);
+        FindWindowMaxima(map);
         for (const Variant& variant : FastVariants()) {
             const MarchStats stats = variant.march(rays.data(), 64, map, origin, words.data());
-            const std::int64_t visited = c.fill == 255 && variant.march == MarchRaysFastPortable
-                                             ? 1  // it reads no further than the hit
-                                             : c.visited;
+            const bool avx2 = variant.lanes == 8;
+            const std::int64_t skipped = fill == 0 ? (avx2 ? 28 : 31) : 0;
+            const std::int64_t visited = variant.lanes == 1 ? 1 : 4;
             EXPECT_EQ(stats.remarched, 0) << variant.name;
-            EXPECT_EQ(stats.visited, 64 * visited) << variant.name << ", fill " << int{c.fill};
-            EXPECT_EQ(stats.skipped, 64 * c.skipped) << variant.name << ", fill " << int{c.fill};
-            // The SSE2 march stops looking at a group's lanes at the first one not clear.
-            if (variant.name != std::string("sse2")) {
-                EXPECT_EQ(stats.blockTests, 64 * c.blockTests)
-                    << variant.name << ", fill " << int{c.fill};
+            EXPECT_EQ(stats.visited, 64 * visited) << variant.name << ", fill " << int{fill};
+            EXPECT_EQ(stats.skipped, 64 * skipped) << variant.name << ", fill " << int{fill};
+            if (fill == 0) {
+                EXPECT_EQ(stats.windowTests, 64 / 8 * (avx2 ? 8 : 11)) << variant.name;
             }
+        }
+    }
+}
+
+TEST_F(FastMarch, LooksForSamplesToPassOverOnlyWhileItPays) {
+    // Over a map of 255 nothing can be passed over: after its first chunk a march stops looking,
+    // but for one chunk in eight. Over a map of 0 it looks in every chunk. Either way the words
+    // are the reference's.
+    static HeightMap map;
+    const int count = 64 * 256;
+    const std::vector<ViewRay> rays(count, ViewRay{0.0f, -1.0f, 0.0f, -1});
+    for (const std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{255}}) {
+        std::fill(std::begin(map.cells), std::end(map.cells), fill);
+        FindWindowMaxima(map);
+        for (const Variant& variant : FastVariants()) {
+            std::vector<std::uint32_t> words(rays.size());
+            const MarchStats stats = variant.march(rays.data(), count, map,
+                                                   MarchOrigin{16.0f, 0.25f, 0.25f}, words.data());
+            const std::int64_t everyBlock = count / 8 * (variant.lanes == 8 ? 8 : 11);
+            if (fill == 0) {
+                EXPECT_EQ(stats.windowTests, everyBlock) << variant.name;
+            } else {
+                EXPECT_GT(stats.windowTests, 0) << variant.name;
+                EXPECT_LE(stats.windowTests, everyBlock / 8 + everyBlock / 64) << variant.name;
+            }
+            EXPECT_TRUE(std::all_of(words.begin(), words.end(), [&](std::uint32_t w) {
+                return w == kGroundBase + fill * kGreyStep;
+            })) << variant.name;
         }
     }
 }
@@ -572,7 +606,7 @@ TEST_F(FastMarch, SoftReferenceMatchesTheX87) {
         MarchRaysReferenceSoft(table.data(), kFramePixels, map, OriginOf(x87.camera), actual);
         EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual)) << c.name;
     }
-    const std::vector<Variant> soft = {{"soft", MarchRaysReferenceSoft}};
+    const std::vector<Variant> soft = {{"soft", MarchRaysReferenceSoft, 1}};
     const OddInputs odd = MakeOddInputs(random);
     for (const MarchOrigin& origin : odd.origins) {
         const Mismatch m =
