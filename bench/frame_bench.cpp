@@ -73,8 +73,9 @@ void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
     state.counters["samples"] = static_cast<double>(samples);
     if (march != kReferenceX87 && march != MarchRaysReferenceSoft) {
         state.counters["remarched"] = stats.remarched;
-        if (stats.visited + stats.skipped != 0) {
-            state.counters["visited"] = static_cast<double>(stats.visited);
+        if (stats.windowTests != 0) {
+            // The samples the reference march takes that the fast one reads.
+            state.counters["visited"] = static_cast<double>(samples - stats.skipped);
             state.counters["skipped"] = static_cast<double>(stats.skipped);
             state.counters["window_tests"] = static_cast<double>(stats.windowTests);
         }

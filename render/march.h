@@ -18,12 +18,10 @@ struct MarchOrigin {
 };
 
 // What a march did, returned to its caller. The counts are a fast march's, over the rays it
-// marched itself (all 0 from the reference march): samples read and samples passed over unread,
-// one per ray and sample, and window maxima looked up, one per look-up (made once for a block of
-// eight rays).
+// marched itself (all 0 from the reference march): samples passed over unread, one per ray and
+// sample, and window maxima looked up, one per look-up (made once for a block of eight rays).
 struct MarchStats {
     std::int32_t remarched = 0;  // rays left to the reference march
-    std::int64_t visited = 0;
     std::int64_t skipped = 0;
     std::int64_t windowTests = 0;
 };

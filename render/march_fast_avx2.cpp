@@ -21,7 +21,6 @@ struct GroupStart {
     __m256i ground;        // all ones in a ground lane
     __m256i inRange;       // all ones where the fixed-point bound holds
     std::int32_t skipped;  // samples passed over from the second on
-    std::int32_t tests;    // window maxima looked up to pass them over
 };
 
 // The low 32-bit words of lo = rays (0, 1, 4, 5) and hi = rays (2, 3, 6, 7), in ray order.
@@ -238,9 +237,8 @@ FLYOVER_AVX2 inline unsigned ClearRuns(const RunWalk& walk, __m256i level) {
 // ClearSamples of render/march_fast_fixed.h finds them but for runs of four only, all eight runs
 // side by side (single samples would cost more here than they save). The last run, samples 28 to
 // 31, is never clear: its last level is 0.
-FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& maxima) {
-    start.skipped = 0;
-    start.tests = 0;
+FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& maxima,
+                                       ChunkSkips& found) {
     const __m256i active = _mm256_and_si256(start.ground, start.inRange);
     const auto lanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(active)));
     if (lanes == 0) {
@@ -262,26 +260,24 @@ FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& ma
     start.u = _mm256_add_epi32(start.u, _mm256_mullo_epi32(skipped, start.stepU));
     start.v = _mm256_add_epi32(start.v, _mm256_mullo_epi32(skipped, start.stepV));
     start.skipped = n;
-    start.tests = kLanes;
+    found.skips += n;
+    ++found.blocks;
+    found.samples += n * std::popcount(lanes);
+    found.tests += kLanes;
 }
 
-// Marches one set-up group and writes its words to out[7], out[6], ..., out[0]; adds its counts
-// to `stats`. Returns the lanes whose words must come from the reference march, one bit per ray.
+// Marches one set-up group and writes its words to out[7], out[6], ..., out[0]. Returns the
+// lanes whose words must come from the reference march, one bit per ray.
 FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells,
-                                 MarchStats& stats, std::uint32_t* out) {
+                                 std::uint32_t* out) {
     const __m256i active = _mm256_and_si256(start.ground, start.inRange);
     const __m256i stepU = start.stepU;
     const __m256i stepV = start.stepV;
     const __m256i ones = _mm256_set1_epi32(-1);
     Lanes s{start.u, start.v, _mm256_xor_si256(active, ones), ones, _mm256_setzero_si256()};
-    const int lanes =
-        __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(active))));
     int n = start.skipped;
-    stats.skipped += n * lanes;
-    stats.windowTests += start.tests;
     // Four samples between tests (a test and its branch cost about as much as a sample), and the
     // last level, 0, ends every lane by the 32nd.
-    const int first = n;
     for (;; n += 4) {
         Sample(s, stepU, stepV, LevelLess1(n), cells);
         Sample(s, stepU, stepV, LevelLess1(n + 1), cells);
@@ -291,7 +287,6 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* ce
             break;
         }
     }
-    stats.visited += (n + 4 - first) * lanes;
 
     const __m256i g = s.g;
     const __m256i grey =
@@ -318,26 +313,26 @@ struct EightRays {
     static constexpr int kSkipPays = 8;
     using Start = GroupStart;
 
-    FLYOVER_AVX2 static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
-                                   const WindowMaxima* maxima, Start* starts, bool* marched) {
+    FLYOVER_AVX2 static ChunkSkips SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
+                                         const WindowMaxima* maxima, Start* starts, bool* marched) {
         const Origin4 o{_mm256_set1_pd(origin.t), _mm256_set1_pd(origin.columnPos),
                         _mm256_set1_pd(origin.rowPos)};
         for (int i = 0; i < groups; ++i) {
             marched[i] = SetUpGroup(rays + i * kLanes, o, starts[i]);
+            starts[i].skipped = 0;
         }
-        for (int i = 0; i < groups; ++i) {
-            if (!marched[i] || maxima == nullptr) {
-                starts[i].skipped = 0;
-                starts[i].tests = 0;
-            } else {
-                SkipClearRuns(starts[i], *maxima);
+        ChunkSkips found;
+        for (int i = 0; maxima != nullptr && i < groups; ++i) {
+            if (marched[i]) {
+                SkipClearRuns(starts[i], *maxima, found);
             }
         }
+        return found;
     }
 
     FLYOVER_AVX2 static unsigned March(const Start& start, const std::uint8_t* cells,
-                                       MarchStats& stats, std::uint32_t* out) {
-        return MarchGroup(start, cells, stats, out);
+                                       std::uint32_t* out) {
+        return MarchGroup(start, cells, out);
     }
 };
 

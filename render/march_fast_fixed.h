@@ -161,6 +161,16 @@ inline GroupPath PathOfLanes(const std::uint32_t* u, const std::uint32_t* v,
     return path;
 }
 
+// What the set-up of a chunk passed over: for the blocks of rays that looked (`blocks` of them)
+// the sum of their skips, and for MarchStats the samples passed over, one per ray, and the window
+// maxima read.
+struct ChunkSkips {
+    std::int64_t skips = 0;
+    std::int32_t blocks = 0;
+    std::int64_t samples = 0;
+    std::int64_t tests = 0;
+};
+
 // How many samples from the second on no ray of the path can hit, as the window maxima prove it
 // (0 for a path that is not narrow): whole runs of kSkipRun first, then single samples. At most
 // 31, as the last sample always hits. `tests` gets the count of window maxima read.
@@ -191,15 +201,18 @@ inline int ClearSamples(const GroupPath& path, const WindowMaxima& maxima, std::
 }
 
 // Moves the rays of a block of up to eight, held as arrays of lanes as the marches hold them,
-// past the samples none of the rays set in `lanes` can hit; returns how many. Finding them costs
-// about as much for eight rays as for one.
+// past the samples none of the rays set in `lanes` can hit; returns how many, and adds them to
+// `found`. Finding them costs about as much for eight rays as for one.
 inline int SkipClearSamples(std::uint32_t* u, std::uint32_t* v, const std::uint32_t* stepU,
                             const std::uint32_t* stepV, unsigned lanes, const WindowMaxima& maxima,
-                            std::int64_t& tests) {
+                            ChunkSkips& found) {
     if (lanes == 0) {
         return 0;
     }
-    const int skipped = ClearSamples(PathOfLanes(u, v, stepU, stepV, lanes), maxima, tests);
+    const int skipped = ClearSamples(PathOfLanes(u, v, stepU, stepV, lanes), maxima, found.tests);
+    found.skips += skipped;
+    ++found.blocks;
+    found.samples += std::int64_t{skipped} * std::popcount(lanes);
     for (int j = 0; j < 8; ++j) {
         u[j] += static_cast<std::uint32_t>(skipped) * stepU[j];
         v[j] += static_cast<std::uint32_t>(skipped) * stepV[j];
@@ -241,13 +254,13 @@ inline std::int32_t MarchRestReference(const ViewRay* rays, std::int32_t k, std:
 // then marched, so that the set-up of one group (divisions, conversions) overlaps with that of
 // the next instead of delaying every march. `Group` supplies:
 //   Start: one group ready to march;
-//   kSkipPays: the samples a group must pass over, on average, to pay for looking for them;
+//   kSkipPays: the samples a block of rays must pass over, on average, to pay for looking;
 //   SetUp(rays, groups, origin, maxima, starts, marched): sets up rays[0 .. groups * kLanes),
 //     clears marched[i] when every ray of group i is sky and, unless `maxima` is null, moves
-//     each marched group past the samples it cannot hit (Start::skipped of them);
-//   March(start, cells, stats, out): writes the group's words to out[kLanes - 1], ...,
-//     out[0], adds its counts to `stats` and returns the lanes whose words must come from the
-//     reference march, one bit per ray.
+//     each marched group past the samples it cannot hit (Start::skipped of them); returns what
+//     it passed over;
+//   March(start, cells, out): writes the group's words to out[kLanes - 1], ..., out[0] and
+//     returns the lanes whose words must come from the reference march, one bit per ray.
 template <class Group>
 MarchStats MarchInChunks(const ViewRay* rays, std::int32_t count, const HeightMap& map,
                          MarchOrigin origin, std::uint32_t* framebuffer) {
@@ -265,25 +278,24 @@ MarchStats MarchInChunks(const ViewRay* rays, std::int32_t count, const HeightMa
     for (int chunk = 0; k + kLanes <= count; ++chunk) {
         const int groups = std::min<std::int32_t>(kChunkGroups, (count - k) / kLanes);
         // Looking for samples to pass over costs about as much as Group::kSkipPays of them, so it
-        // is done only while the chunk before passed over more than that a group, and in every
+        // is done only while the chunk before passed over more than that a block, and in every
         // kProbeChunks-th chunk, to notice when it starts to pay again. Either way the words are
         // the same.
         skip = skip || chunk % kProbeChunks == 0;
-        Group::SetUp(rays + k, groups, origin, skip ? &map.maxima : nullptr, starts, marched);
-        std::int64_t skipped = 0;
-        int tried = 0;
+        const ChunkSkips found =
+            Group::SetUp(rays + k, groups, origin, skip ? &map.maxima : nullptr, starts, marched);
+        stats.skipped += found.samples;
+        stats.windowTests += found.tests;
+        skip = skip && found.skips > std::int64_t{Group::kSkipPays} * found.blocks;
         for (int i = 0; i < groups; ++i, k += kLanes) {
             std::uint32_t* out = framebuffer + (count - kLanes - k);
             if (!marched[i]) {
                 std::fill_n(out, kLanes, kSkyWord);
                 continue;
             }
-            skipped += starts[i].skipped;
-            ++tried;
-            const unsigned lanes = Group::March(starts[i], cells, stats, out);
+            const unsigned lanes = Group::March(starts[i], cells, out);
             stats.remarched += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
         }
-        skip = skip && skipped > std::int64_t{Group::kSkipPays} * tried;
     }
     stats.remarched += MarchRestReference(rays, k, count, cells, origin, framebuffer);
     return stats;

@@ -28,11 +28,10 @@ struct OneRay {
         std::uint32_t u, v, stepU, stepV;
         bool inRange;          // whether the fixed-point bound holds
         std::int32_t skipped;  // samples passed over from the second on
-        std::int32_t tests;    // window maxima looked up to pass them over
     };
 
-    static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
-                      const WindowMaxima* maxima, Start* starts, bool* marched) {
+    static ChunkSkips SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
+                            const WindowMaxima* maxima, Start* starts, bool* marched) {
         const double t = origin.t;
         for (int i = 0; i < groups; ++i) {
             const ViewRay& ray = rays[i];
@@ -51,19 +50,19 @@ struct OneRay {
             const std::uint32_t offset = static_cast<std::uint32_t>(kLaneOffset);
             start.u = ToFixed(t * dx + origin.columnPos) + offset + start.stepU;
             start.v = ToFixed(t * dy + origin.rowPos) + offset + start.stepV;
+            start.skipped = 0;
         }
-        for (int i = 0; i < groups; ++i) {
-            starts[i].skipped = 0;
-            starts[i].tests = 0;
-        }
+        ChunkSkips found;
         for (int i = 0; maxima != nullptr && i < groups; i += 8) {
-            SkipBlock(starts + i, marched + i, std::min(8, groups - i), *maxima);
+            SkipBlock(starts + i, marched + i, std::min(8, groups - i), *maxima, found);
         }
+        return found;
     }
 
-    // Moves rays starts[0..rays) past the samples none of the marched ones can hit.
-    static void SkipBlock(Start* starts, const bool* marched, int rays,
-                          const WindowMaxima& maxima) {
+    // Moves rays starts[0..rays) past the samples none of the marched ones can hit; adds them to
+    // `found`.
+    static void SkipBlock(Start* starts, const bool* marched, int rays, const WindowMaxima& maxima,
+                          ChunkSkips& found) {
         std::uint32_t u[8] = {}, v[8] = {}, stepU[8] = {}, stepV[8] = {};
         unsigned lanes = 0;
         for (int j = 0; j < rays; ++j) {
@@ -74,20 +73,16 @@ struct OneRay {
             stepV[j] = start.stepV;
             lanes |= unsigned{marched[j] && start.inRange} << j;
         }
-        std::int64_t tests = 0;
-        const int skipped = SkipClearSamples(u, v, stepU, stepV, lanes, maxima, tests);
+        const int skipped = SkipClearSamples(u, v, stepU, stepV, lanes, maxima, found);
         for (int j = 0; j < rays; ++j) {
             Start& start = starts[j];
             start.u = u[j];
             start.v = v[j];
             start.skipped = skipped;
-            start.tests = j == 0 ? static_cast<std::int32_t>(tests) : 0;
         }
     }
 
-    static unsigned March(const Start& start, const std::uint8_t* cells, MarchStats& stats,
-                          std::uint32_t* out) {
-        stats.windowTests += start.tests;
+    static unsigned March(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
         if (!start.inRange) {
             return 1;
         }
@@ -96,13 +91,10 @@ struct OneRay {
         const std::uint32_t stepU = start.stepU;
         const std::uint32_t stepV = start.stepV;
         const std::int32_t firstLess1 = kFirstLevelLess1 - 8 * start.skipped;
-        stats.skipped += start.skipped;
         std::uint32_t g = 0;
-        std::int64_t visited = 0;
         bool wasNear = false;
         // One sample at the level `levelLess1` + 1: false when the ray hits or is near.
         const auto sample = [&](std::int32_t levelLess1) {
-            ++visited;
             v += stepV;
             // A near sample sends the ray to the reference march at once. The test and its
             // branch, almost never taken, cost less than keeping a flag.
@@ -122,7 +114,6 @@ struct OneRay {
                 break;
             }
         }
-        stats.visited += visited;
         if (wasNear) {
             return 1;
         }

@@ -33,7 +33,6 @@ struct GroupStart {
     __m128i ground;        // all ones in a ground lane
     __m128i inRange;       // all ones where the fixed-point bound holds
     std::int32_t skipped;  // samples passed over from the second on
-    std::int32_t tests;    // window maxima looked up to pass them over
 };
 
 // The frame's origin in both lanes.
@@ -124,15 +123,10 @@ inline void Sample(Lanes& s, __m128i stepU, __m128i stepV, __m128i levelLess1,
 }
 
 // Moves the lanes of the set-up groups starts[0..groups) past the samples their active lanes
-// cannot hit, two groups at a time.
-void SkipPairs(GroupStart* starts, const bool* marched, int groups, const WindowMaxima* maxima) {
-    if (maxima == nullptr) {
-        for (int i = 0; i < groups; ++i) {
-            starts[i].skipped = 0;
-            starts[i].tests = 0;
-        }
-        return;
-    }
+// cannot hit, two groups at a time; returns what it passed over.
+ChunkSkips SkipPairs(GroupStart* starts, const bool* marched, int groups,
+                     const WindowMaxima& maxima) {
+    ChunkSkips found;
     for (int i = 0; i < groups; i += 2) {
         const int pair = std::min(2, groups - i);
         alignas(16) std::uint32_t u[2 * kLanes] = {}, v[2 * kLanes] = {};
@@ -151,33 +145,27 @@ void SkipPairs(GroupStart* starts, const bool* marched, int groups, const Window
             lanes |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(active)))
                      << (kLanes * h);
         }
-        std::int64_t tests = 0;
-        const int skipped = SkipClearSamples(u, v, stepU, stepV, lanes, *maxima, tests);
+        const int skipped = SkipClearSamples(u, v, stepU, stepV, lanes, maxima, found);
         for (int h = 0; h < pair; ++h) {
             GroupStart& start = starts[i + h];
             start.u = _mm_load_si128(reinterpret_cast<const __m128i*>(u + kLanes * h));
             start.v = _mm_load_si128(reinterpret_cast<const __m128i*>(v + kLanes * h));
             start.skipped = skipped;
-            start.tests = h == 0 ? static_cast<std::int32_t>(tests) : 0;
         }
     }
+    return found;
 }
 
-// Marches one set-up group and writes its words to out[3], ..., out[0]; adds its counts to
-// `stats`. Returns the lanes whose words must come from the reference march, one bit per ray.
-unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, MarchStats& stats,
-                    std::uint32_t* out) {
+// Marches one set-up group and writes its words to out[3], ..., out[0]. Returns the lanes whose
+// words must come from the reference march, one bit per ray.
+unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, std::uint32_t* out) {
     const __m128i active = _mm_and_si128(start.ground, start.inRange);
     const __m128i eight = _mm_set1_epi32(8);
     const __m128i zero = _mm_setzero_si128();
     Lanes s{start.u, start.v, _mm_xor_si128(active, _mm_set1_epi32(-1)), zero, zero};
-    const auto activeLanes = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(active)));
     // Four samples between tests, and the last level, 0, ends every lane.
-    stats.skipped += start.skipped * __builtin_popcount(activeLanes);
-    stats.windowTests += start.tests;
     __m128i levelLess1 = _mm_set1_epi32(kFirstLevelLess1 - 8 * start.skipped);
-    std::int64_t rounds = 0;
-    for (;; ++rounds) {
+    for (;;) {
         for (int j = 0; j < 4; ++j) {
             Sample(s, start.stepU, start.stepV, levelLess1, cells);
             levelLess1 = _mm_sub_epi32(levelLess1, eight);
@@ -186,7 +174,6 @@ unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, MarchSta
             break;
         }
     }
-    stats.visited += (rounds + 1) * 4 * __builtin_popcount(activeLanes);
 
     const __m128i g = s.g;
     const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
@@ -207,19 +194,19 @@ struct FourRays {
     static constexpr int kSkipPays = 6;
     using Start = GroupStart;
 
-    static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
-                      const WindowMaxima* maxima, Start* starts, bool* marched) {
+    static ChunkSkips SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
+                            const WindowMaxima* maxima, Start* starts, bool* marched) {
         const Origin2 o{_mm_set1_pd(origin.t), _mm_set1_pd(origin.columnPos),
                         _mm_set1_pd(origin.rowPos)};
         for (int i = 0; i < groups; ++i) {
             marched[i] = SetUpGroup(rays + i * kLanes, o, starts[i]);
+            starts[i].skipped = 0;
         }
-        SkipPairs(starts, marched, groups, maxima);
+        return maxima == nullptr ? ChunkSkips{} : SkipPairs(starts, marched, groups, *maxima);
     }
 
-    static unsigned March(const Start& start, const std::uint8_t* cells, MarchStats& stats,
-                          std::uint32_t* out) {
-        return MarchGroup(start, cells, stats, out);
+    static unsigned March(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
+        return MarchGroup(start, cells, out);
     }
 };
 

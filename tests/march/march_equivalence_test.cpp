@@ -526,10 +526,9 @@ TEST_F(FastMarch, ALonePeakAtEachSampleJustHitOrJustMissed) {
 TEST_F(FastMarch, CountsOfSamplesReadAndPassedOver) {
     // Straight down over a flat map every ray runs to the last level, 0. Over a map of 0 every
     // sample but the last is passed over (the AVX2 march passes over whole runs of four only, so
-    // it reads the last run); over a map of 255 none is, and the first sample hits. A vector
-    // march reads whole rounds of four; the portable one stops at the hit. Every block of eight
-    // rays looks up the window maxima once for all of them, for seven runs and four single
-    // samples, or for eight runs side by side in the AVX2 march.
+    // it reads the last run); over a map of 255 none is, and the first sample hits. Every block
+    // of eight rays looks up the window maxima once for all of them, for seven runs and four
+    // single samples, or for eight runs side by side in the AVX2 march.
     static HeightMap map;
     const std::vector<ViewRay> rays(64, ViewRay{0.0f, -1.0f, 0.0f, -1});
     std::vector<std::uint32_t> words(rays.size());
@@ -541,9 +540,7 @@ TEST_F(FastMarch, CountsOfSamplesReadAndPassedOver) {
             const MarchStats stats = variant.march(rays.data(), 64, map, origin, words.data());
             const bool avx2 = variant.lanes == 8;
             const std::int64_t skipped = fill == 0 ? (avx2 ? 28 : 31) : 0;
-            const std::int64_t visited = variant.lanes == 1 ? 1 : 4;
             EXPECT_EQ(stats.remarched, 0) << variant.name;
-            EXPECT_EQ(stats.visited, 64 * visited) << variant.name << ", fill " << int{fill};
             EXPECT_EQ(stats.skipped, 64 * skipped) << variant.name << ", fill " << int{fill};
             if (fill == 0) {
                 EXPECT_EQ(stats.windowTests, 64 / 8 * (avx2 ? 8 : 11)) << variant.name;
