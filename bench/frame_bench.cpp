@@ -25,7 +25,7 @@ constexpr MarchFn kFastSse2 = nullptr;
 constexpr MarchFn kFastAvx2 = nullptr;
 #endif
 
-enum class Which { kWorst, kTypical, kTie };
+enum class Which { kWorst, kTypical, kShipped, kWalk, kSpeckle, kTie };
 
 Scene MakeScene(Which which) {
     switch (which) {
@@ -33,6 +33,12 @@ Scene MakeScene(Which which) {
             return WorstScene();
         case Which::kTypical:
             return TypicalScene();
+        case Which::kShipped:
+            return ShippedScene();
+        case Which::kWalk:
+            return WalkScene();
+        case Which::kSpeckle:
+            return SpeckleScene();
         default:
             return TieScene();
     }
@@ -54,9 +60,11 @@ bool Runnable(benchmark::State& state, MarchFn march) {
 }
 
 // Time per call and per sample (as inverted rates: Google Benchmark prints them as times), the
-// reference march's samples per call and, for a fast march, the rays it left to the reference.
+// reference march's samples per call and, for a fast march, the rays it left to the reference
+// and, when timed alone, the samples it read and passed over and its window maxima look-ups per
+// call.
 void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
-                 std::int32_t remarched) {
+                 const MarchStats& stats) {
     using benchmark::Counter;
     state.counters["per_call"] =
         Counter(1.0, Counter::kIsIterationInvariantRate | Counter::kInvert);
@@ -64,7 +72,13 @@ void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
                                            Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["samples"] = static_cast<double>(samples);
     if (march != kReferenceX87 && march != MarchRaysReferenceSoft) {
-        state.counters["remarched"] = remarched;
+        state.counters["remarched"] = stats.remarched;
+        if (stats.windowTests != 0) {
+            // The samples the reference march takes that the fast one reads.
+            state.counters["visited"] = static_cast<double>(samples - stats.skipped);
+            state.counters["skipped"] = static_cast<double>(stats.skipped);
+            state.counters["window_tests"] = static_cast<double>(stats.windowTests);
+        }
     }
 }
 
@@ -77,21 +91,21 @@ void Frame(benchmark::State& state, Which which, MarchFn march) {
     std::vector<ViewRay> table(kFramePixels);
     std::vector<std::uint32_t> framebuffer(kFramePixels);
     RenderState render{scene.camera, table.data(), scene.map, march};
-    std::int32_t remarched = 0;
+    MarchStats stats;
     for (auto _ : state) {
         render.camera = scene.camera;
         if (which == Which::kTie) {
-            remarched = DrawTieFrame(render, framebuffer.data());
+            stats.remarched = DrawTieFrame(render, framebuffer.data());
         } else {
-            remarched =
+            stats.remarched =
                 RenderFrame(render, scene.elapsedMs, framebuffer.data(), kFrameWidth, kFrameHeight);
         }
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
     AddCounters(state,
-                CountSamples(table.data(), kFramePixels, scene.map->cells, OriginOf(render.camera)),
-                march, remarched);
+                CountSamples(table.data(), kFramePixels, *scene.map, OriginOf(render.camera)),
+                march, stats);
 }
 
 // Draws the scene's frame once, leaving its view rays in `table`; returns the frame's origin.
@@ -108,19 +122,19 @@ MarchOrigin DrawOnce(const Scene& scene, Which which, std::vector<ViewRay>& tabl
     return OriginOf(render.camera);
 }
 
-// Times `march` over `rays`; returns the count of rays it left to the reference march.
-std::int32_t TimeMarch(benchmark::State& state, MarchFn march, const std::vector<ViewRay>& rays,
-                       const std::uint8_t* cells, MarchOrigin origin,
-                       std::vector<std::uint32_t>& framebuffer) {
+// Times `march` over `rays`; returns what the march reported.
+MarchStats TimeMarch(benchmark::State& state, MarchFn march, const std::vector<ViewRay>& rays,
+                     const HeightMap& map, MarchOrigin origin,
+                     std::vector<std::uint32_t>& framebuffer) {
     SetExtendedPrecision();
     const auto count = static_cast<std::int32_t>(rays.size());
-    std::int32_t remarched = 0;
+    MarchStats stats;
     for (auto _ : state) {
-        remarched = march(rays.data(), count, cells, origin, framebuffer.data());
+        stats = march(rays.data(), count, map, origin, framebuffer.data());
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
-    return remarched;
+    return stats;
 }
 
 // The march alone, on the frame's view rays.
@@ -132,10 +146,8 @@ void March(benchmark::State& state, Which which, MarchFn march) {
     std::vector<ViewRay> table;
     std::vector<std::uint32_t> framebuffer;
     const MarchOrigin origin = DrawOnce(scene, which, table, framebuffer);
-    const std::int32_t remarched =
-        TimeMarch(state, march, table, scene.map->cells, origin, framebuffer);
-    AddCounters(state, CountSamples(table.data(), kFramePixels, scene.map->cells, origin), march,
-                remarched);
+    const MarchStats stats = TimeMarch(state, march, table, *scene.map, origin, framebuffer);
+    AddCounters(state, CountSamples(table.data(), kFramePixels, *scene.map, origin), march, stats);
 }
 
 #define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                                                 \
@@ -161,11 +173,11 @@ void Remarch(benchmark::State& state, Which which, MarchFn reference) {
     std::vector<ViewRay> flagged;
     for (const ViewRay& ray : table) {
         std::uint32_t word = 0;
-        if (MarchRaysFastPortable(&ray, 1, scene.map->cells, origin, &word) != 0) {
+        if (MarchRaysFastPortable(&ray, 1, *scene.map, origin, &word).remarched != 0) {
             flagged.push_back(ray);
         }
     }
-    TimeMarch(state, reference, flagged, scene.map->cells, origin, framebuffer);
+    TimeMarch(state, reference, flagged, *scene.map, origin, framebuffer);
     state.counters["rays"] = static_cast<double>(flagged.size());
 }
 
@@ -177,9 +189,15 @@ void Remarch(benchmark::State& state, Which which, MarchFn reference) {
 
 FLYOVER_SCENE_BENCHMARKS(Frame, worst, Which::kWorst);
 FLYOVER_SCENE_BENCHMARKS(Frame, typical, Which::kTypical);
+FLYOVER_SCENE_BENCHMARKS(Frame, shipped, Which::kShipped);
+FLYOVER_SCENE_BENCHMARKS(Frame, walk, Which::kWalk);
+FLYOVER_SCENE_BENCHMARKS(Frame, speckle, Which::kSpeckle);
 FLYOVER_SCENE_BENCHMARKS(Frame, tie, Which::kTie);
 FLYOVER_SCENE_BENCHMARKS(March, worst, Which::kWorst);
 FLYOVER_SCENE_BENCHMARKS(March, typical, Which::kTypical);
+FLYOVER_SCENE_BENCHMARKS(March, shipped, Which::kShipped);
+FLYOVER_SCENE_BENCHMARKS(March, walk, Which::kWalk);
+FLYOVER_SCENE_BENCHMARKS(March, speckle, Which::kSpeckle);
 FLYOVER_SCENE_BENCHMARKS(March, tie, Which::kTie);
 FLYOVER_REMARCH_BENCHMARKS(worst, Which::kWorst);
 FLYOVER_REMARCH_BENCHMARKS(typical, Which::kTypical);

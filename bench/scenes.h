@@ -20,6 +20,16 @@ Scene WorstScene();
 // A map synthesized from a noise-like detail image, mid flight.
 Scene TypicalScene();
 
+// The map of the detail image flyover-detail writes by default, mid flight.
+Scene ShippedScene();
+
+// The deposit walk alone (a detail image of ones), mid flight.
+Scene WalkScene();
+
+// The walk with a peak of 255 somewhere in every 4x4 block, so that no block's maximum lets a
+// sample be passed over, mid flight.
+Scene SpeckleScene();
+
 // A low map seen with all three view angles at 0 from a camera on half-integers, so that many
 // sample coordinates land on or next to a half-integer. Drawn by DrawTieFrame.
 Scene TieScene();
@@ -29,5 +39,5 @@ Scene TieScene();
 std::int32_t DrawTieFrame(RenderState& state, std::uint32_t* framebuffer);
 
 // Cells read by the reference march over `count` rays (sky rays read none).
-std::int64_t CountSamples(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
+std::int64_t CountSamples(const ViewRay* rays, std::int32_t count, const HeightMap& map,
                           MarchOrigin origin);

@@ -11,11 +11,13 @@
 
 extern "C" {
 
-// Renders `frames` frames of scene `which` (0 worst, 1 typical, 2 tie), each from the scene's
-// camera, and returns the mean milliseconds per frame.
+// Renders `frames` frames of scene `which` (0 worst, 1 typical, 2 tie, 3 shipped, 4 walk,
+// 5 speckle), each from the scene's camera, and returns the mean milliseconds per frame.
 double TimeSceneFrames(std::int32_t which, std::int32_t frames) {
     constexpr int kSide = 256;
-    const Scene scene = which == 0 ? WorstScene() : which == 1 ? TypicalScene() : TieScene();
+    Scene (*const kScenes[])() = {WorstScene,   TypicalScene, TieScene,
+                                  ShippedScene, WalkScene,    SpeckleScene};
+    const Scene scene = kScenes[which]();
     std::vector<ViewRay> table(kSide * kSide);
     std::vector<std::uint32_t> framebuffer(kSide * kSide);
     RenderState render{scene.camera, table.data(), scene.map, SelectMarch()};

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "render/view_rays.h"
+#include "terrain/map.h"
 
 inline constexpr std::uint32_t kSkyWord = 0x007755DDu;
 inline constexpr std::uint32_t kGroundBase = 0x77000000u;
@@ -16,11 +17,19 @@ struct MarchOrigin {
     float rowPos;
 };
 
-// Marches rays[0..count) through the 256x256 `cells` and writes the word of entry k to
-// framebuffer[count - 1 - k]. Returns how many of the rays a fast march left to the reference
-// march (0 for the reference march itself). Needs SetExtendedPrecision() in force.
-using MarchFn = std::int32_t (*)(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                                 MarchOrigin origin, std::uint32_t* framebuffer);
+// What a march did, returned to its caller. The counts are a fast march's, over the rays it
+// marched itself (all 0 from the reference march): samples passed over unread, one per ray and
+// sample, and window maxima looked up, one per look-up (made once for a block of eight rays).
+struct MarchStats {
+    std::int32_t remarched = 0;  // rays left to the reference march
+    std::int64_t skipped = 0;
+    std::int64_t windowTests = 0;
+};
+
+// Marches rays[0..count) through the heightmap `map` and writes the word of entry k to
+// framebuffer[count - 1 - k]. Needs SetExtendedPrecision() in force.
+using MarchFn = MarchStats (*)(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                               MarchOrigin origin, std::uint32_t* framebuffer);
 
 // The pixel word of one ray.
 using MarchRayFn = std::uint32_t (*)(const ViewRay& ray, const std::uint8_t* cells,
@@ -28,19 +37,18 @@ using MarchRayFn = std::uint32_t (*)(const ViewRay& ray, const std::uint8_t* cel
 
 #ifdef FLYOVER_X86
 // The reference march: every ray stepped in the x87 unit's 80-bit extended precision, one sample
-// at a time. Returns 0.
-std::int32_t MarchRaysReference(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                                MarchOrigin origin, std::uint32_t* framebuffer);
+// at a time.
+MarchStats MarchRaysReference(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                              MarchOrigin origin, std::uint32_t* framebuffer);
 
 // The pixel word of one ray under the reference march.
 std::uint32_t MarchRayReference(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);
 #endif
 
 // The reference march with the 80-bit extended format computed in software: the same steps and
-// the same words on every processor. Returns 0.
-std::int32_t MarchRaysReferenceSoft(const ViewRay* rays, std::int32_t count,
-                                    const std::uint8_t* cells, MarchOrigin origin,
-                                    std::uint32_t* framebuffer);
+// the same words on every processor.
+MarchStats MarchRaysReferenceSoft(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                                  MarchOrigin origin, std::uint32_t* framebuffer);
 
 // The pixel word of one ray under the software reference march.
 std::uint32_t MarchRayReferenceSoft(const ViewRay& ray, const std::uint8_t* cells,

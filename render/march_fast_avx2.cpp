@@ -3,6 +3,8 @@
 // for AVX2 can end up on a processor without it.
 #include <immintrin.h>
 
+#include <bit>
+
 #include "render/march_fast.h"
 #include "render/march_fast_fixed.h"
 
@@ -12,11 +14,13 @@ namespace {
 
 constexpr int kLanes = 8;
 
-// A group of eight rays ready to march: lanes at the second sample, as the march reads them.
+// A group of eight rays ready to march: lanes at the first sample not passed over, as the march
+// reads them.
 struct GroupStart {
     __m256i u, v, stepU, stepV;
-    __m256i ground;   // all ones in a ground lane
-    __m256i inRange;  // all ones where the fixed-point bound holds
+    __m256i ground;        // all ones in a ground lane
+    __m256i inRange;       // all ones where the fixed-point bound holds
+    std::int32_t skipped;  // samples passed over from the second on
 };
 
 // The low 32-bit words of lo = rays (0, 1, 4, 5) and hi = rays (2, 3, 6, 7), in ray order.
@@ -152,13 +156,15 @@ FLYOVER_AVX2 __attribute__((always_inline)) inline void Sample(Lanes& s, __m256i
     s.done = _mm256_or_si256(s.done, _mm256_cmpgt_epi32(cell, levelLess1));
 }
 
-// Each level of samples 2 to 33, minus 1, for every lane.
+// Each level of samples 2 to 33, minus 1, for every lane, and three more below the last: a round
+// of four that starts after a skip may run past the 33rd sample (every lane has ended by then).
+constexpr int kLevelRows = 32 + 3;
 struct LevelTable {
-    alignas(32) std::int32_t levelLess1[32][kLanes];
+    alignas(32) std::int32_t levelLess1[kLevelRows][kLanes];
 };
 constexpr LevelTable MakeLevels() {
     LevelTable table{};
-    for (int n = 0; n < 32; ++n) {
+    for (int n = 0; n < kLevelRows; ++n) {
         for (int lane = 0; lane < kLanes; ++lane) {
             table.levelLess1[n][lane] = kFirstLevelLess1 - 8 * n;
         }
@@ -171,6 +177,95 @@ FLYOVER_AVX2 inline __m256i LevelLess1(int n) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(kLevels.levelLess1[n]));
 }
 
+// The largest of the eight unsigned lanes of `a` and of `b`: in the low and the high word.
+FLYOVER_AVX2 inline std::uint64_t LargestLanes(__m256i a, __m256i b) {
+    __m256i m = _mm256_max_epu32(_mm256_permute2x128_si256(a, b, 0x20),
+                                 _mm256_permute2x128_si256(a, b, 0x31));
+    m = _mm256_max_epu32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm256_max_epu32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<std::uint32_t>(_mm256_extract_epi32(m, 0)) |
+           std::uint64_t{static_cast<std::uint32_t>(_mm256_extract_epi32(m, 4))} << 32;
+}
+
+// How far each lane of `lanes` is from `base`, as an unsigned size of a signed difference.
+FLYOVER_AVX2 inline __m256i Apart(__m256i lanes, std::uint32_t base) {
+    return _mm256_abs_epi32(_mm256_sub_epi32(lanes, _mm256_set1_epi32(static_cast<int>(base))));
+}
+
+// The path of the lanes set in `active` (`lanes` is its mask, not 0): PathOfLanes of
+// render/march_fast_fixed.h with the reaches found in the vector unit.
+FLYOVER_AVX2 inline GroupPath PathOfGroup(const GroupStart& start, __m256i active, unsigned lanes) {
+    const __m256i row = _mm256_add_epi32(start.v, start.stepV);
+    alignas(32) std::uint32_t u[kLanes], v[kLanes], stepU[kLanes], stepV[kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(u), start.u);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(v), row);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(stepU), start.stepU);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(stepV), start.stepV);
+    const int base = LowestLane(lanes);
+    const __m256i reach =
+        _mm256_and_si256(_mm256_max_epu32(Apart(start.u, u[base]), Apart(row, v[base])), active);
+    const __m256i stepReach = _mm256_and_si256(
+        _mm256_max_epu32(Apart(start.stepU, stepU[base]), Apart(start.stepV, stepV[base])), active);
+    const std::uint64_t largest = LargestLanes(reach, stepReach);
+    return {u[base],
+            v[base],
+            stepU[base],
+            stepV[base],
+            static_cast<std::uint32_t>(largest),
+            static_cast<std::uint32_t>(largest >> 32)};
+}
+
+// The eight runs of `walk`: a lane for each, set where the run is clear, that is, where its
+// window maximum is below `level`.
+FLYOVER_AVX2 inline unsigned ClearRuns(const RunWalk& walk, __m256i level) {
+    const __m256i runs = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i column = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<int>(walk.column)),
+        _mm256_mullo_epi32(runs, _mm256_set1_epi32(static_cast<int>(walk.stepColumn))));
+    const __m256i row = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<int>(walk.row)),
+        _mm256_mullo_epi32(runs, _mm256_set1_epi32(static_cast<int>(walk.stepRow))));
+    const __m256i index =
+        _mm256_or_si256(_mm256_srli_epi32(column, 24),
+                        _mm256_and_si256(_mm256_srli_epi32(row, 16), _mm256_set1_epi32(0xFF00)));
+    const __m256i highest = ReadCells(walk.highest, index);
+    return static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(level, highest))));
+}
+
+// Moves the lanes of a set-up group past the samples no active lane can hit, found as
+// ClearSamples of render/march_fast_fixed.h finds them but for runs of four only, all eight runs
+// side by side (single samples would cost more here than they save). The last run, samples 28 to
+// 31, is never clear: its last level is 0.
+FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& maxima,
+                                       ChunkSkips& found) {
+    const __m256i active = _mm256_and_si256(start.ground, start.inRange);
+    const auto lanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(active)));
+    if (lanes == 0) {
+        return;
+    }
+    const GroupPath path = PathOfGroup(start, active, lanes);
+    if (!PathIsNarrow(path)) {
+        return;
+    }
+    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun);
+    if (runs.highest == nullptr) {
+        return;
+    }
+    // The level of each run's last sample: 248 - 8 * (4j + 3).
+    static_assert(kSkipRun == 4, "runs of four");
+    const __m256i levels = _mm256_setr_epi32(224, 192, 160, 128, 96, 64, 32, 0);
+    const int n = kSkipRun * std::countr_one(ClearRuns(runs, levels));
+    const __m256i skipped = _mm256_set1_epi32(n);
+    start.u = _mm256_add_epi32(start.u, _mm256_mullo_epi32(skipped, start.stepU));
+    start.v = _mm256_add_epi32(start.v, _mm256_mullo_epi32(skipped, start.stepV));
+    start.skipped = n;
+    found.skips += n;
+    ++found.blocks;
+    found.samples += n * std::popcount(lanes);
+    found.tests += kLanes;
+}
+
 // Marches one set-up group and writes its words to out[7], out[6], ..., out[0]. Returns the
 // lanes whose words must come from the reference march, one bit per ray.
 FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells,
@@ -180,9 +275,10 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* ce
     const __m256i stepV = start.stepV;
     const __m256i ones = _mm256_set1_epi32(-1);
     Lanes s{start.u, start.v, _mm256_xor_si256(active, ones), ones, _mm256_setzero_si256()};
-    // Four samples between tests (a test and its branch cost about as much as a sample): 32
-    // samples in all, and the last level, 0, ends every lane.
-    for (int n = 0;; n += 4) {
+    int n = start.skipped;
+    // Four samples between tests (a test and its branch cost about as much as a sample), and the
+    // last level, 0, ends every lane by the 32nd.
+    for (;; n += 4) {
         Sample(s, stepU, stepV, LevelLess1(n), cells);
         Sample(s, stepU, stepV, LevelLess1(n + 1), cells);
         Sample(s, stepU, stepV, LevelLess1(n + 2), cells);
@@ -214,15 +310,24 @@ FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* ce
 // a whole chunk and March a whole group per call, which keeps the calls few.
 struct EightRays {
     static constexpr int kLanes = 8;
+    static constexpr int kSkipPays = 8;
     using Start = GroupStart;
 
-    FLYOVER_AVX2 static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
-                                   Start* starts, bool* marched) {
+    FLYOVER_AVX2 static ChunkSkips SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
+                                         const WindowMaxima* maxima, Start* starts, bool* marched) {
         const Origin4 o{_mm256_set1_pd(origin.t), _mm256_set1_pd(origin.columnPos),
                         _mm256_set1_pd(origin.rowPos)};
         for (int i = 0; i < groups; ++i) {
             marched[i] = SetUpGroup(rays + i * kLanes, o, starts[i]);
+            starts[i].skipped = 0;
         }
+        ChunkSkips found;
+        for (int i = 0; maxima != nullptr && i < groups; ++i) {
+            if (marched[i]) {
+                SkipClearRuns(starts[i], *maxima, found);
+            }
+        }
+        return found;
     }
 
     FLYOVER_AVX2 static unsigned March(const Start& start, const std::uint8_t* cells,
@@ -238,7 +343,7 @@ bool CpuHasAvx2() {
     return __builtin_cpu_supports("avx2");
 }
 
-std::int32_t MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                               MarchOrigin origin, std::uint32_t* framebuffer) {
-    return MarchInChunks<EightRays>(rays, count, cells, origin, framebuffer);
+MarchStats MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                             MarchOrigin origin, std::uint32_t* framebuffer) {
+    return MarchInChunks<EightRays>(rays, count, map, origin, framebuffer);
 }

@@ -1,7 +1,8 @@
 // One ray at a time in the fixed-point form of render/march_fast_fixed.h, in plain C++: the fast
 // march for processors that have neither AVX2 nor SSE2. The set-up is the same double arithmetic
-// as the vector marches'. A ray is flagged exactly when a sample up to its hit is near: it stops
-// at its first near sample, and it is not checked after its hit.
+// as the vector marches'. A ray is flagged exactly when a sample it reads up to its hit is near:
+// it stops at its first near sample, and it is not checked after its hit.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,15 +21,17 @@ inline std::uint32_t ToFixed(double v) {
 
 struct OneRay {
     static constexpr int kLanes = 1;
+    static constexpr int kSkipPays = 5;
 
-    // A ray ready to march: at the second sample, as March reads it.
+    // A ray ready to march: at the first sample not passed over, as March reads it.
     struct Start {
         std::uint32_t u, v, stepU, stepV;
-        bool inRange;  // whether the fixed-point bound holds
+        bool inRange;          // whether the fixed-point bound holds
+        std::int32_t skipped;  // samples passed over from the second on
     };
 
-    static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin, Start* starts,
-                      bool* marched) {
+    static ChunkSkips SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
+                            const WindowMaxima* maxima, Start* starts, bool* marched) {
         const double t = origin.t;
         for (int i = 0; i < groups; ++i) {
             const ViewRay& ray = rays[i];
@@ -47,6 +50,35 @@ struct OneRay {
             const std::uint32_t offset = static_cast<std::uint32_t>(kLaneOffset);
             start.u = ToFixed(t * dx + origin.columnPos) + offset + start.stepU;
             start.v = ToFixed(t * dy + origin.rowPos) + offset + start.stepV;
+            start.skipped = 0;
+        }
+        ChunkSkips found;
+        for (int i = 0; maxima != nullptr && i < groups; i += 8) {
+            SkipBlock(starts + i, marched + i, std::min(8, groups - i), *maxima, found);
+        }
+        return found;
+    }
+
+    // Moves rays starts[0..rays) past the samples none of the marched ones can hit; adds them to
+    // `found`.
+    static void SkipBlock(Start* starts, const bool* marched, int rays, const WindowMaxima& maxima,
+                          ChunkSkips& found) {
+        std::uint32_t u[8] = {}, v[8] = {}, stepU[8] = {}, stepV[8] = {};
+        unsigned lanes = 0;
+        for (int j = 0; j < rays; ++j) {
+            const Start& start = starts[j];
+            u[j] = start.u;
+            v[j] = start.v;
+            stepU[j] = start.stepU;
+            stepV[j] = start.stepV;
+            lanes |= unsigned{marched[j] && start.inRange} << j;
+        }
+        const int skipped = SkipClearSamples(u, v, stepU, stepV, lanes, maxima, found);
+        for (int j = 0; j < rays; ++j) {
+            Start& start = starts[j];
+            start.u = u[j];
+            start.v = v[j];
+            start.skipped = skipped;
         }
     }
 
@@ -58,6 +90,7 @@ struct OneRay {
         std::uint32_t v = start.v;
         const std::uint32_t stepU = start.stepU;
         const std::uint32_t stepV = start.stepV;
+        const std::int32_t firstLess1 = kFirstLevelLess1 - 8 * start.skipped;
         std::uint32_t g = 0;
         bool wasNear = false;
         // One sample at the level `levelLess1` + 1: false when the ray hits or is near.
@@ -74,8 +107,8 @@ struct OneRay {
             g = cells[index];
             return static_cast<std::int32_t>(g) <= levelLess1;
         };
-        // Four samples a round; the last level, 0, ends every ray in the eighth round.
-        for (std::int32_t levelLess1 = kFirstLevelLess1;; levelLess1 -= 32) {
+        // Four samples a round; the last level, 0, ends every ray.
+        for (std::int32_t levelLess1 = firstLess1;; levelLess1 -= 32) {
             if (!sample(levelLess1) || !sample(levelLess1 - 8) || !sample(levelLess1 - 16) ||
                 !sample(levelLess1 - 24)) {
                 break;
@@ -91,8 +124,7 @@ struct OneRay {
 
 }  // namespace
 
-std::int32_t MarchRaysFastPortable(const ViewRay* rays, std::int32_t count,
-                                   const std::uint8_t* cells, MarchOrigin origin,
-                                   std::uint32_t* framebuffer) {
-    return MarchInChunks<OneRay>(rays, count, cells, origin, framebuffer);
+MarchStats MarchRaysFastPortable(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                                 MarchOrigin origin, std::uint32_t* framebuffer) {
+    return MarchInChunks<OneRay>(rays, count, map, origin, framebuffer);
 }

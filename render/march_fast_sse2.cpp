@@ -2,6 +2,8 @@
 // without AVX2. Laid out like render/march_fast_avx2.cpp, at half the width.
 #include <emmintrin.h>
 
+#include <algorithm>
+
 #include "render/march_fast.h"
 #include "render/march_fast_fixed.h"
 
@@ -24,11 +26,13 @@ inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
 
 constexpr int kLanes = 4;
 
-// A group of four rays ready to march: lanes at the second sample, as the march reads them.
+// A group of four rays ready to march: lanes at the first sample not passed over, as the march
+// reads them.
 struct GroupStart {
     __m128i u, v, stepU, stepV;
-    __m128i ground;   // all ones in a ground lane
-    __m128i inRange;  // all ones where the fixed-point bound holds
+    __m128i ground;        // all ones in a ground lane
+    __m128i inRange;       // all ones where the fixed-point bound holds
+    std::int32_t skipped;  // samples passed over from the second on
 };
 
 // The frame's origin in both lanes.
@@ -118,15 +122,49 @@ inline void Sample(Lanes& s, __m128i stepU, __m128i stepV, __m128i levelLess1,
     s.done = _mm_or_si128(s.done, _mm_cmpgt_epi32(cell, levelLess1));
 }
 
-// Marches one set-up group and writes its words to out[3], ..., out[0]. Returns the lanes
-// whose words must come from the reference march, one bit per ray.
+// Moves the lanes of the set-up groups starts[0..groups) past the samples their active lanes
+// cannot hit, two groups at a time; returns what it passed over.
+ChunkSkips SkipPairs(GroupStart* starts, const bool* marched, int groups,
+                     const WindowMaxima& maxima) {
+    ChunkSkips found;
+    for (int i = 0; i < groups; i += 2) {
+        const int pair = std::min(2, groups - i);
+        alignas(16) std::uint32_t u[2 * kLanes] = {}, v[2 * kLanes] = {};
+        alignas(16) std::uint32_t stepU[2 * kLanes] = {}, stepV[2 * kLanes] = {};
+        unsigned lanes = 0;
+        for (int h = 0; h < pair; ++h) {
+            const GroupStart& start = starts[i + h];
+            if (!marched[i + h]) {
+                continue;
+            }
+            _mm_store_si128(reinterpret_cast<__m128i*>(u + kLanes * h), start.u);
+            _mm_store_si128(reinterpret_cast<__m128i*>(v + kLanes * h), start.v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(stepU + kLanes * h), start.stepU);
+            _mm_store_si128(reinterpret_cast<__m128i*>(stepV + kLanes * h), start.stepV);
+            const __m128i active = _mm_and_si128(start.ground, start.inRange);
+            lanes |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(active)))
+                     << (kLanes * h);
+        }
+        const int skipped = SkipClearSamples(u, v, stepU, stepV, lanes, maxima, found);
+        for (int h = 0; h < pair; ++h) {
+            GroupStart& start = starts[i + h];
+            start.u = _mm_load_si128(reinterpret_cast<const __m128i*>(u + kLanes * h));
+            start.v = _mm_load_si128(reinterpret_cast<const __m128i*>(v + kLanes * h));
+            start.skipped = skipped;
+        }
+    }
+    return found;
+}
+
+// Marches one set-up group and writes its words to out[3], ..., out[0]. Returns the lanes whose
+// words must come from the reference march, one bit per ray.
 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, std::uint32_t* out) {
     const __m128i active = _mm_and_si128(start.ground, start.inRange);
     const __m128i eight = _mm_set1_epi32(8);
     const __m128i zero = _mm_setzero_si128();
     Lanes s{start.u, start.v, _mm_xor_si128(active, _mm_set1_epi32(-1)), zero, zero};
-    // Four samples between tests: 32 samples in all, and the last level, 0, ends every lane.
-    __m128i levelLess1 = _mm_set1_epi32(kFirstLevelLess1);
+    // Four samples between tests, and the last level, 0, ends every lane.
+    __m128i levelLess1 = _mm_set1_epi32(kFirstLevelLess1 - 8 * start.skipped);
     for (;;) {
         for (int j = 0; j < 4; ++j) {
             Sample(s, start.stepU, start.stepV, levelLess1, cells);
@@ -153,15 +191,18 @@ unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, std::uin
 // The four-lane march in the form MarchInChunks drives.
 struct FourRays {
     static constexpr int kLanes = 4;
+    static constexpr int kSkipPays = 6;
     using Start = GroupStart;
 
-    static void SetUp(const ViewRay* rays, int groups, MarchOrigin origin, Start* starts,
-                      bool* marched) {
+    static ChunkSkips SetUp(const ViewRay* rays, int groups, MarchOrigin origin,
+                            const WindowMaxima* maxima, Start* starts, bool* marched) {
         const Origin2 o{_mm_set1_pd(origin.t), _mm_set1_pd(origin.columnPos),
                         _mm_set1_pd(origin.rowPos)};
         for (int i = 0; i < groups; ++i) {
             marched[i] = SetUpGroup(rays + i * kLanes, o, starts[i]);
+            starts[i].skipped = 0;
         }
+        return maxima == nullptr ? ChunkSkips{} : SkipPairs(starts, marched, groups, *maxima);
     }
 
     static unsigned March(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
@@ -171,7 +212,7 @@ struct FourRays {
 
 }  // namespace
 
-std::int32_t MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                               MarchOrigin origin, std::uint32_t* framebuffer) {
-    return MarchInChunks<FourRays>(rays, count, cells, origin, framebuffer);
+MarchStats MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                             MarchOrigin origin, std::uint32_t* framebuffer) {
+    return MarchInChunks<FourRays>(rays, count, map, origin, framebuffer);
 }

@@ -25,10 +25,10 @@ std::uint32_t MarchRayReference(const ViewRay& ray, const std::uint8_t* cells, M
     }
 }
 
-std::int32_t MarchRaysReference(const ViewRay* rays, std::int32_t count, const std::uint8_t* cells,
-                                MarchOrigin origin, std::uint32_t* framebuffer) {
+MarchStats MarchRaysReference(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                              MarchOrigin origin, std::uint32_t* framebuffer) {
     for (std::int32_t k = 0; k < count; ++k) {
-        framebuffer[count - 1 - k] = MarchRayReference(rays[k], cells, origin);
+        framebuffer[count - 1 - k] = MarchRayReference(rays[k], map.cells, origin);
     }
-    return 0;
+    return {};
 }

@@ -28,11 +28,10 @@ std::uint32_t MarchRayReferenceSoft(const ViewRay& ray, const std::uint8_t* cell
     }
 }
 
-std::int32_t MarchRaysReferenceSoft(const ViewRay* rays, std::int32_t count,
-                                    const std::uint8_t* cells, MarchOrigin origin,
-                                    std::uint32_t* framebuffer) {
+MarchStats MarchRaysReferenceSoft(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                                  MarchOrigin origin, std::uint32_t* framebuffer) {
     for (std::int32_t k = 0; k < count; ++k) {
-        framebuffer[count - 1 - k] = MarchRayReferenceSoft(rays[k], cells, origin);
+        framebuffer[count - 1 - k] = MarchRayReferenceSoft(rays[k], map.cells, origin);
     }
-    return 0;
+    return {};
 }

@@ -14,5 +14,6 @@ std::int32_t RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32
     const MarchOrigin origin = OriginOf(state.camera);
     BuildViewRays(state.viewRays, angles.yz, angles.xy, angles.xz, width, height);
     SetExtendedPrecision();
-    return state.march(state.viewRays, width * height, state.heightMap->cells, origin, framebuffer);
+    return state.march(state.viewRays, width * height, *state.heightMap, origin, framebuffer)
+        .remarched;
 }

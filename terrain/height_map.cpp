@@ -1,5 +1,7 @@
 #include "terrain/height_map.h"
 
+#include "terrain/window_maxima.h"
+
 #include <cstring>
 
 namespace {
@@ -38,4 +40,5 @@ void SynthesizeHeightMap(HeightMap& map, const DetailImage& detail) {
         const auto detailByte = detail.cells[(i + kDetailOffset) & (kMapCells - 1)];
         map.cells[i] |= static_cast<std::uint8_t>(detailByte - 1);
     }
+    FindWindowMaxima(map);
 }

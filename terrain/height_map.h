@@ -14,6 +14,6 @@ inline constexpr int kDetailOffset = 128;
 // (truncating toward zero), plus 1147.
 std::int32_t NextWalkValue(std::int32_t walkValue);
 
-// Fills every cell of `map` from the deposit walk and `detail`; the same detail always gives the
-// same map.
+// Fills every cell of `map` from the deposit walk and `detail`, and its window maxima; the same
+// detail always gives the same map.
 void SynthesizeHeightMap(HeightMap& map, const DetailImage& detail);

@@ -9,7 +9,7 @@ const path = require('node:path');
 
 const { launch, serve } = require('../../tests/web/site.js');
 
-const kScenes = ['worst', 'typical', 'tie'];
+const kScenes = ['worst', 'typical', 'tie', 'shipped', 'walk', 'speckle'];
 
 async function main() {
   const buildDir = path.resolve(process.argv[2] || 'build-wasm');

@@ -12,6 +12,9 @@
 //                values lie anywhere in those ranges, on the flight's own path or not.
 //   kind 240..255: arbitrary singles (NaN and infinities included) for all three fields and for
 //                the march's t; only the word check applies, and nothing may crash.
+// With kinds 128..239 the rest of the input is the heightmap itself instead of the detail image:
+// any map at all, so that the window maxima, and the runs of samples they let the fast marches
+// pass over, are tested on maps no detail image makes (a lone peak, a wall at a block's edge).
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +28,12 @@
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "terrain/map.h"
+#include "terrain/window_maxima.h"
 
 namespace {
 
 constexpr std::size_t kHeaderBytes = 17;
+constexpr std::uint8_t kFirstRawMapKind = 128;
 constexpr std::uint8_t kFirstArbitraryKind = 240;
 constexpr std::uint32_t kRowLimitBits = 0x4B800000u;  // 2^24
 constexpr std::uint32_t kBobLimitBits = 0x49000000u;  // 2^19
@@ -121,7 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             detail.cells, data + kHeaderBytes,
             size - kHeaderBytes < sizeof detail.cells ? size - kHeaderBytes : sizeof detail.cells);
     }
-    SynthesizeHeightMap(heightMap, detail);
+    if (kind >= kFirstRawMapKind && reachable) {
+        std::memcpy(heightMap.cells, detail.cells, sizeof heightMap.cells);
+        FindWindowMaxima(heightMap);
+    } else {
+        SynthesizeHeightMap(heightMap, detail);
+    }
     bool held[256] = {};
     for (std::uint8_t cell : heightMap.cells) {
         held[cell] = true;
@@ -142,17 +152,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RenderFrame(state, elapsedMs, frame, kFrameWidth, kFrameHeight);
     CheckWords(frame, held);
-    MarchRaysTargetReference(rays, kFramePixels, heightMap.cells, OriginOf(state.camera),
-                             reference);
+    MarchRaysTargetReference(rays, kFramePixels, heightMap, OriginOf(state.camera), reference);
     CheckSoft(OriginOf(state.camera), reference);
     if (reachable) {
         CheckSame(frame, reference);
         // The marches SelectMarch leaves aside here as well.
 #ifdef FLYOVER_X86
-        MarchRaysFastSse2(rays, kFramePixels, heightMap.cells, OriginOf(state.camera), frame);
+        MarchRaysFastSse2(rays, kFramePixels, heightMap, OriginOf(state.camera), frame);
         CheckSame(frame, reference);
 #endif
-        MarchRaysFastPortable(rays, kFramePixels, heightMap.cells, OriginOf(state.camera), frame);
+        MarchRaysFastPortable(rays, kFramePixels, heightMap, OriginOf(state.camera), frame);
         CheckSame(frame, reference);
         return 0;
     }
@@ -161,12 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The march itself from an arbitrary height as well, through every march.
     MarchOrigin origin = OriginOf(state.camera);
     origin.t = std::bit_cast<float>(extraBits ^ rowBits);
-    state.march(rays, kFramePixels, heightMap.cells, origin, frame);
+    state.march(rays, kFramePixels, heightMap, origin, frame);
     CheckWords(frame, held);
-    MarchRaysTargetReference(rays, kFramePixels, heightMap.cells, origin, reference);
+    MarchRaysTargetReference(rays, kFramePixels, heightMap, origin, reference);
     CheckWords(reference, held);
     CheckSoft(origin, reference);
-    MarchRaysFastPortable(rays, kFramePixels, heightMap.cells, origin, frame);
+    MarchRaysFastPortable(rays, kFramePixels, heightMap, origin, frame);
     CheckWords(frame, held);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "render/view_rays.h"
 #include "terrain/height_map.h"
 #include "terrain/map.h"
+#include "terrain/window_maxima.h"
 #include "tests/support/random.h"
 
 namespace {
@@ -43,14 +44,15 @@ const float kSwingHigh = std::bit_cast<float>(0x3F96CBE4u);  // 3pi/8
 struct Variant {
     const char* name;
     MarchFn march;
+    int lanes;  // rays marched side by side
 };
 
 std::vector<Variant> FastVariants() {
-    std::vector<Variant> variants = {{"portable", MarchRaysFastPortable}};
+    std::vector<Variant> variants = {{"portable", MarchRaysFastPortable, 1}};
 #ifdef FLYOVER_X86
-    variants.push_back({"sse2", MarchRaysFastSse2});
+    variants.push_back({"sse2", MarchRaysFastSse2, 4});
     if (CpuHasAvx2()) {
-        variants.push_back({"avx2", MarchRaysFastAvx2});
+        variants.push_back({"avx2", MarchRaysFastAvx2, 8});
     }
 #endif
     return variants;
@@ -64,14 +66,15 @@ struct Mismatch {
 // Marches `count` rays with the reference and with every one of `variants`; words, including a
 // few guard words past the end, must agree. Adds the rays left to the reference to `redos`.
 Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, int count,
-                     const std::uint8_t* cells, MarchOrigin origin, long long* redos = nullptr) {
+                     const HeightMap& map, MarchOrigin origin, long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
     expected.assign(count + kGuardWords, kGuard);
-    MarchRaysTargetReference(rays, count, cells, origin, expected.data());
+    MarchRaysTargetReference(rays, count, map, origin, expected.data());
     Mismatch result;
     for (const Variant& variant : variants) {
         actual.assign(count + kGuardWords, kGuard);
-        const std::int32_t remarched = variant.march(rays, count, cells, origin, actual.data());
+        const std::int32_t remarched =
+            variant.march(rays, count, map, origin, actual.data()).remarched;
         if (redos != nullptr) {
             *redos += remarched;
         }
@@ -95,9 +98,9 @@ Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, 
     return result;
 }
 
-Mismatch Compare(const ViewRay* rays, int count, const std::uint8_t* cells, MarchOrigin origin,
+Mismatch Compare(const ViewRay* rays, int count, const HeightMap& map, MarchOrigin origin,
                  long long* redos = nullptr) {
-    return CompareWith(FastVariants(), rays, count, cells, origin, redos);
+    return CompareWith(FastVariants(), rays, count, map, origin, redos);
 }
 
 #define EXPECT_SAME_WORDS(...)                   \
@@ -132,9 +135,18 @@ void RandomDetail(Random& random, DetailImage& detail) {
     }
 }
 
-// A map: synthesized from a random detail image, or random low cells that let rays run long.
+// A map: synthesized from a random detail image, random low cells that let rays run long, or
+// sparse peaks of any height over a floor of 0, which leave most blocks low and a few not.
 void RandomMap(Random& random, HeightMap& map) {
-    if (random.Below(3) != 0) {
+    const std::uint32_t kind = random.Below(6);
+    if (kind == 5) {
+        for (auto& cell : map.cells) {
+            cell = static_cast<std::uint8_t>(random.Below(128) == 0 ? random.Below(256) : 0);
+        }
+        FindWindowMaxima(map);
+        return;
+    }
+    if (kind > 0 && kind < 4) {
         static DetailImage detail;
         RandomDetail(random, detail);
         SynthesizeHeightMap(map, detail);
@@ -144,6 +156,7 @@ void RandomMap(Random& random, HeightMap& map) {
     for (auto& cell : map.cells) {
         cell = static_cast<std::uint8_t>(random.Below(ceiling));
     }
+    FindWindowMaxima(map);
 }
 
 // A camera anywhere in the flight's range: rowPos out to -2^24, every height from 384 to 4480.
@@ -197,6 +210,7 @@ void FillMap(Random& random, const FrameCase& c, HeightMap& map) {
         SynthesizeHeightMap(map, detail);
     } else {
         std::fill(std::begin(map.cells), std::end(map.cells), static_cast<std::uint8_t>(c.fill));
+        FindWindowMaxima(map);
     }
 }
 
@@ -294,7 +308,7 @@ TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
             const std::uint32_t start = random.Below(kFramePixels - count);
             subset.assign(table.begin() + start, table.begin() + start + count);
         }
-        const Mismatch m = Compare(subset.data(), count, map.cells, origin, &redos);
+        const Mismatch m = Compare(subset.data(), count, map, origin, &redos);
         EXPECT_EQ(m.count, 0) << "frame " << frame << ": " << m.first;
         mismatches += m.count;
         rays += count;
@@ -361,7 +375,7 @@ TEST_F(FastMarch, MatchesTheReferenceWhereTiesAreEverywhere) {
         camera.columnPos = static_cast<float>(random.Below(512)) - 256.0f + halfStep;
         camera.rowPos = -static_cast<float>(random.Below(1 << 20)) - halfStep;
         camera.height = static_cast<float>(384 + 8 * random.Below(513));
-        EXPECT_SAME_WORDS(table.data(), kFramePixels, map.cells, OriginOf(camera), &redos);
+        EXPECT_SAME_WORDS(table.data(), kFramePixels, map, OriginOf(camera), &redos);
     }
     EXPECT_GT(redos, 0);
 }
@@ -392,7 +406,7 @@ TEST_F(FastMarch, TiesAndNearTiesAtEverySample) {
         const MarchOrigin origin{static_cast<float>(2 + random.Below(527)),
                                  static_cast<float>(random.Below(64)) * 0.5f + 0.5f + offset,
                                  -static_cast<float>(random.Below(4096)) * 0.25f + offset};
-        const Mismatch m = Compare(rays.data(), static_cast<int>(rays.size()), map.cells, origin);
+        const Mismatch m = Compare(rays.data(), static_cast<int>(rays.size()), map, origin);
         EXPECT_EQ(m.count, 0) << "round " << round << ": " << m.first;
         mismatches += m.count;
         if (mismatches != 0) {
@@ -406,44 +420,159 @@ TEST_F(FastMarch, LargestFixedPointDriftNearAHalfInteger) {
     // fast march's coordinate drifts from the exact one by half a unit per step, the most its
     // step rounding allows. The origin puts the exact coordinate at sample n a few units to
     // either side of a half-integer; the map makes the word tell at which sample the ray
-    // crossed it. A window narrower than the drift would give the wrong word.
+    // crossed it, moving up or down the axis. A window narrower than the drift would give the
+    // wrong word; so would samples passed over whose cells are found without the rounding
+    // margin on either side.
     Random random{7};
     static HeightMap map;
     std::vector<ViewRay> rays(8);
     int mismatches = 0;
     for (int axis = 0; axis < 2; ++axis) {  // 0: the column drifts, 1: the row drifts
-        for (int trial = 0; trial < 1000 && mismatches == 0; ++trial) {
-            const std::uint32_t odd = 2 * random.Below(1u << 21) + 1;
-            const float step = 0.25f + static_cast<float>(odd) * 0x1p-25f;
-            // The sample, 2..33; often one of the last, where the drift is largest.
-            const int n =
-                2 + static_cast<int>(trial % 2 == 0 ? 28 + random.Below(4) : random.Below(32));
-            const float t = static_cast<float>(16 + random.Below(513));
-            const double delta = (static_cast<double>(random.Below(81)) - 40.0) * 0x1p-25;
-            // Steps from the camera to sample n: t to level 256, then n - 1 (column) or n (row).
-            const double reach =
-                (static_cast<double>(t) + (axis == 0 ? n - 1 : n)) * static_cast<double>(step);
-            const double h = std::nearbyint(reach - 0.5 - delta);
-            const float drifting = static_cast<float>(h + 0.5 + delta - reach);  // exact
-            const float tagging = static_cast<float>(random.Below(4096)) - 2048.0f;
-            // Each sample moves one cell along the other axis; the cells past the half-integer
-            // name that cell, every other cell is 0.
-            std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
-            for (int across = 0; across < kMapSide; ++across) {
-                for (int past = 1; past <= 20; ++past) {
-                    const int along = (static_cast<int>(h) + past) & 0xFF;
-                    const int index = axis == 0 ? across << 8 | along : along << 8 | across;
-                    map.cells[index] = static_cast<std::uint8_t>(248 + (across & 7));
+        for (const int direction : {1, -1}) {
+            for (int trial = 0; trial < 500 && mismatches == 0; ++trial) {
+                const std::uint32_t odd = 2 * random.Below(1u << 21) + 1;
+                const float step = 0.25f + static_cast<float>(odd) * 0x1p-25f;
+                // The sample, 2..33; often one of the last, where the drift is largest.
+                const int n =
+                    2 + static_cast<int>(trial % 2 == 0 ? 28 + random.Below(4) : random.Below(32));
+                const float t = static_cast<float>(16 + random.Below(513));
+                const double delta = (static_cast<double>(random.Below(81)) - 40.0) * 0x1p-25;
+                // Steps from the camera to sample n: t to level 256, then n - 1 (column) or n
+                // (row).
+                const double reach = (static_cast<double>(t) + (axis == 0 ? n - 1 : n)) *
+                                     static_cast<double>(step) * direction;
+                const double h = std::nearbyint(reach - 0.5 - delta);
+                const float drifting = static_cast<float>(h + 0.5 + delta - reach);  // exact
+                const float tagging = static_cast<float>(random.Below(4096)) - 2048.0f;
+                // Each sample moves one cell along the other axis; the cells past the
+                // half-integer, the way the ray goes, name that cell, every other cell is 0.
+                std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
+                for (int across = 0; across < kMapSide; ++across) {
+                    for (int past = 1; past <= 20; ++past) {
+                        const int along =
+                            (static_cast<int>(h) + (direction > 0 ? past : 1 - past)) & 0xFF;
+                        const int index = axis == 0 ? across << 8 | along : along << 8 | across;
+                        map.cells[index] = static_cast<std::uint8_t>(248 + (across & 7));
+                    }
+                }
+                FindWindowMaxima(map);
+                const float x = -step * static_cast<float>(direction);
+                const ViewRay ray =
+                    axis == 0 ? ViewRay{x, -1.0f, 1.0f, -1} : ViewRay{1.0f, -1.0f, x, -1};
+                std::fill(rays.begin(), rays.end(), ray);
+                const MarchOrigin origin = axis == 0 ? MarchOrigin{t, drifting, tagging}
+                                                     : MarchOrigin{t, tagging, drifting};
+                const Mismatch m = Compare(rays.data(), 8, map, origin);
+                EXPECT_EQ(m.count, 0) << "axis " << axis << ", direction " << direction
+                                      << ", sample " << n << ": " << m.first;
+                mismatches += m.count;
+            }
+        }
+    }
+}
+
+TEST_F(FastMarch, ALonePeakAtEachSampleJustHitOrJustMissed) {
+    // One ray per sample along a column, a row or a diagonal, one cell a sample, over a floor
+    // of 0 with one peak in its path: the peak is at sample j, as high as that sample's level
+    // (a hit there) or one lower (a miss, and the ray goes on to the floor). The path starts at
+    // every place in a block of 16, so that the runs a march might pass over begin at every
+    // place in a block, end exactly at a block's edge or cross it, and cross the map's edge
+    // (the paths start near column and row 240 and run 33 cells). A run passed over that holds
+    // the hit, by one sample or one level, gives the floor's word instead of the peak's.
+    static HeightMap map;
+    std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
+    struct Axis {
+        const char* name;
+        int column, row;  // cells moved a sample
+    };
+    const Axis axes[] = {{"column", 1, 0}, {"row", 0, 1}, {"diagonal", -1, 1}};
+    constexpr float kT = 16.0f;
+    std::vector<ViewRay> rays(9);
+    int mismatches = 0;
+    for (const Axis& axis : axes) {
+        const ViewRay ray{-static_cast<float>(axis.column), -1.0f, -static_cast<float>(axis.row),
+                          -1};
+        std::fill(rays.begin(), rays.end(), ray);
+        // Where the reference march is in software, every third start: still every place in a
+        // block of 4.
+        for (int start = 0; start < 16; start += kShare == 1 ? 1 : 3) {
+            // The column is read at sample n at t + columnPos + n steps, the row one step later;
+            // a quarter cell off keeps every sample far from a half-integer.
+            const int column0 = (axis.column < 0 ? 16 : 240) + start;
+            const int row0 = 240 + start;
+            const auto cells = [](int n) { return static_cast<float>(n); };
+            const MarchOrigin origin{kT, cells(column0) - kT * cells(axis.column) + 0.25f,
+                                     cells(row0) - (kT + 1.0f) * cells(axis.row) + 0.25f};
+            for (int j = 1; j <= 32; ++j) {
+                const int peak = ((row0 + j * axis.row) & 0xFF) * kMapSide +
+                                 ((column0 + j * axis.column) & 0xFF);
+                for (const int below : {0, 1}) {
+                    map.cells[peak] = static_cast<std::uint8_t>(256 - 8 * j - below);
+                    FindWindowMaxima(map);
+                    const Mismatch m = Compare(rays.data(), 9, map, origin);
+                    EXPECT_EQ(m.count, 0) << axis.name << ", start " << start << ", sample " << j
+                                          << (below ? ", missed: " : ", hit: ") << m.first;
+                    mismatches += m.count;
+                    map.cells[peak] = 0;
                 }
             }
-            const ViewRay ray =
-                axis == 0 ? ViewRay{-step, -1.0f, 1.0f, -1} : ViewRay{1.0f, -1.0f, -step, -1};
-            std::fill(rays.begin(), rays.end(), ray);
-            const MarchOrigin origin =
-                axis == 0 ? MarchOrigin{t, drifting, tagging} : MarchOrigin{t, tagging, drifting};
-            const Mismatch m = Compare(rays.data(), 8, map.cells, origin);
-            EXPECT_EQ(m.count, 0) << "axis " << axis << ", sample " << n << ": " << m.first;
-            mismatches += m.count;
+            if (mismatches != 0) {
+                return;
+            }
+        }
+    }
+}
+
+TEST_F(FastMarch, CountsOfSamplesReadAndPassedOver) {
+    // Straight down over a flat map every ray runs to the last level, 0. Over a map of 0 every
+    // sample but the last is passed over (the AVX2 march passes over whole runs of four only, so
+    // it reads the last run); over a map of 255 none is, and the first sample hits. Every block
+    // of eight rays looks up the window maxima once for all of them, for seven runs and four
+    // single samples, or for eight runs side by side in the AVX2 march.
+    static HeightMap map;
+    const std::vector<ViewRay> rays(64, ViewRay{0.0f, -1.0f, 0.0f, -1});
+    std::vector<std::uint32_t> words(rays.size());
+    const MarchOrigin origin{16.0f, 0.25f, 0.25f};
+    for (const std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{255}}) {
+        std::fill(std::begin(map.cells), std::end(map.cells), fill);
+        FindWindowMaxima(map);
+        for (const Variant& variant : FastVariants()) {
+            const MarchStats stats = variant.march(rays.data(), 64, map, origin, words.data());
+            const bool avx2 = variant.lanes == 8;
+            const std::int64_t skipped = fill == 0 ? (avx2 ? 28 : 31) : 0;
+            EXPECT_EQ(stats.remarched, 0) << variant.name;
+            EXPECT_EQ(stats.skipped, 64 * skipped) << variant.name << ", fill " << int{fill};
+            if (fill == 0) {
+                EXPECT_EQ(stats.windowTests, 64 / 8 * (avx2 ? 8 : 11)) << variant.name;
+            }
+        }
+    }
+}
+
+TEST_F(FastMarch, LooksForSamplesToPassOverOnlyWhileItPays) {
+    // Over a map of 255 nothing can be passed over: after its first chunk a march stops looking,
+    // but for one chunk in eight. Over a map of 0 it looks in every chunk. Either way the words
+    // are the reference's.
+    static HeightMap map;
+    const int count = 64 * 256;
+    const std::vector<ViewRay> rays(count, ViewRay{0.0f, -1.0f, 0.0f, -1});
+    for (const std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{255}}) {
+        std::fill(std::begin(map.cells), std::end(map.cells), fill);
+        FindWindowMaxima(map);
+        for (const Variant& variant : FastVariants()) {
+            std::vector<std::uint32_t> words(rays.size());
+            const MarchStats stats = variant.march(rays.data(), count, map,
+                                                   MarchOrigin{16.0f, 0.25f, 0.25f}, words.data());
+            const std::int64_t everyBlock = count / 8 * (variant.lanes == 8 ? 8 : 11);
+            if (fill == 0) {
+                EXPECT_EQ(stats.windowTests, everyBlock) << variant.name;
+            } else {
+                EXPECT_GT(stats.windowTests, 0) << variant.name;
+                EXPECT_LE(stats.windowTests, everyBlock / 8 + everyBlock / 64) << variant.name;
+            }
+            EXPECT_TRUE(std::all_of(words.begin(), words.end(), [&](std::uint32_t w) {
+                return w == kGroundBase + fill * kGreyStep;
+            })) << variant.name;
         }
     }
 }
@@ -455,7 +584,7 @@ TEST_F(FastMarch, InputsAtAndBeyondTheFixedPointRange) {
     RandomMap(random, map);
     const OddInputs odd = MakeOddInputs(random);
     for (const MarchOrigin& origin : odd.origins) {
-        EXPECT_SAME_WORDS(odd.rays.data(), static_cast<int>(odd.rays.size()), map.cells, origin);
+        EXPECT_SAME_WORDS(odd.rays.data(), static_cast<int>(odd.rays.size()), map, origin);
     }
 }
 
@@ -471,14 +600,14 @@ TEST_F(FastMarch, SoftReferenceMatchesTheX87) {
         FillMap(random, c, map);
         RenderState x87{{0.0f, c.rowPos, 0.0f, c.bobPhase}, table.data(), &map, MarchRaysReference};
         RenderFrame(x87, c.elapsedMs, expected, kFrameWidth, kFrameHeight);
-        MarchRaysReferenceSoft(table.data(), kFramePixels, map.cells, OriginOf(x87.camera), actual);
+        MarchRaysReferenceSoft(table.data(), kFramePixels, map, OriginOf(x87.camera), actual);
         EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual)) << c.name;
     }
-    const std::vector<Variant> soft = {{"soft", MarchRaysReferenceSoft}};
+    const std::vector<Variant> soft = {{"soft", MarchRaysReferenceSoft, 1}};
     const OddInputs odd = MakeOddInputs(random);
     for (const MarchOrigin& origin : odd.origins) {
-        const Mismatch m = CompareWith(soft, odd.rays.data(), static_cast<int>(odd.rays.size()),
-                                       map.cells, origin);
+        const Mismatch m =
+            CompareWith(soft, odd.rays.data(), static_cast<int>(odd.rays.size()), map, origin);
         EXPECT_EQ(m.count, 0) << m.first;
     }
 }
@@ -500,7 +629,7 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         RandomRays(random, tables[i]);
         origins[i] = OriginOf(RandomCamera(random));
         expected[i].resize(kFramePixels);
-        MarchRaysTargetReference(tables[i].data(), kFramePixels, maps[i].cells, origins[i],
+        MarchRaysTargetReference(tables[i].data(), kFramePixels, maps[i], origins[i],
                                  expected[i].data());
     }
     for (const Variant& variant : FastVariants()) {
@@ -511,7 +640,7 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
                 SetExtendedPrecision();
                 std::vector<std::uint32_t> words(kFramePixels);
                 for (int round = 0; round < 6; ++round) {
-                    variant.march(tables[i].data(), kFramePixels, maps[i].cells, origins[i],
+                    variant.march(tables[i].data(), kFramePixels, maps[i], origins[i],
                                   words.data());
                     mismatches[i] += words != expected[i];
                 }
@@ -538,7 +667,7 @@ TEST_F(FastMarch, EveryCountAndEveryPlacement) {
     const MarchOrigin origin = OriginOf(RandomCamera(random));
     for (const int count : {0, 1, 3, 4, 5, 7, 8, 9, 15, 17, 31, 100}) {
         for (const int start : {0, 1, 6, 33000, 65536 - 100}) {
-            EXPECT_SAME_WORDS(table.data() + start, count, map.cells, origin);
+            EXPECT_SAME_WORDS(table.data() + start, count, map, origin);
         }
     }
 }

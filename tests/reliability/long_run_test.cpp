@@ -180,7 +180,7 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
             std::vector<std::uint32_t> frame(kFramePixels);
             RenderFrame(state, ms, frame.data(), kFrameWidth, kFrameHeight);
             EXPECT_EQ(state.camera.rowPos, -16777216.0f);
-            MarchRaysTargetReference(rays.data(), kFramePixels, map.cells, OriginOf(state.camera),
+            MarchRaysTargetReference(rays.data(), kFramePixels, map, OriginOf(state.camera),
                                      reference.data());
             EXPECT_TRUE(frame == reference) << "elapsedMs " << ms;
             EXPECT_TRUE(OnlySkyAndMapGreys(frame.data(), kFramePixels, map)) << "elapsedMs " << ms;

@@ -302,8 +302,9 @@ TEST_P(March, UniformMapsAndSky) {
 TEST_P(March, EntriesArePlacedMirrored) {
     const ViewRay rays[3] = {{0, 5.0f, 0, 5}, {0, -5.0f, 0, -5}, {0, -5.0f, 0, -5}};
     std::uint32_t framebuffer[3] = {1, 1, 1};
-    std::fill(cells.begin(), cells.end(), 7);
-    GetParam().rays(rays, 3, cells.data(), kFirstFrame, framebuffer);
+    static HeightMap map;
+    std::fill(std::begin(map.cells), std::end(map.cells), 7);
+    GetParam().rays(rays, 3, map, kFirstFrame, framebuffer);
     EXPECT_EQ(framebuffer[2], kSkyWord);  // entry 0: the top-right pixel
     EXPECT_EQ(framebuffer[1], 0x77070707u);
     EXPECT_EQ(framebuffer[0], 0x77070707u);  // the last entry: the bottom-left pixel
