@@ -71,8 +71,10 @@ inline constexpr double kMaxT = 4096.0;         // bound on t
 inline constexpr double kMaxPosition = 0x1p25;  // bound on |columnPos| and |rowPos|
 inline constexpr std::int32_t kFirstLevelLess1 = 247;  // level of the second sample, minus 1
 inline constexpr int kChunkGroups = 32;                // groups set up ahead of their march
-inline constexpr int kProbeChunks = 32;  // a chunk in this many looks for samples to pass over
-inline constexpr int kSkipRun = 4;       // samples in a run, one round
+// A chunk in this many looks for samples to pass over even when the one before did not pay: odd,
+// so that over the frame these chunks fall at every place across its rows.
+inline constexpr int kProbeChunks = 33;
+inline constexpr int kSkipRun = 4;  // samples in a run, one round
 
 // The index of the lowest set bit of `lanes`, which is not 0.
 inline int LowestLane(unsigned lanes) {
@@ -161,9 +163,9 @@ inline GroupPath PathOfLanes(const std::uint32_t* u, const std::uint32_t* v,
     return path;
 }
 
-// What the set-up of a chunk passed over: for the blocks of rays that looked (`blocks` of them)
-// the sum of their skips, and for MarchStats the samples passed over, one per ray, and the window
-// maxima read.
+// What the set-up of a chunk passed over: for the blocks of rays that read window maxima
+// (`blocks` of them) the sum of their skips, and for MarchStats the samples passed over, one per
+// ray, and the window maxima read.
 struct ChunkSkips {
     std::int64_t skips = 0;
     std::int32_t blocks = 0;
@@ -209,9 +211,11 @@ inline int SkipClearSamples(std::uint32_t* u, std::uint32_t* v, const std::uint3
     if (lanes == 0) {
         return 0;
     }
+    const std::int64_t tests = found.tests;
     const int skipped = ClearSamples(PathOfLanes(u, v, stepU, stepV, lanes), maxima, found.tests);
+    // Only a block that read window maxima counts towards whether looking pays.
     found.skips += skipped;
-    ++found.blocks;
+    found.blocks += found.tests != tests;
     found.samples += std::int64_t{skipped} * std::popcount(lanes);
     for (int j = 0; j < 8; ++j) {
         u[j] += static_cast<std::uint32_t>(skipped) * stepU[j];
