@@ -551,8 +551,8 @@ TEST_F(FastMarch, CountsOfSamplesReadAndPassedOver) {
 
 TEST_F(FastMarch, LooksForSamplesToPassOverOnlyWhileItPays) {
     // Over a map of 255 nothing can be passed over: after its first chunk a march stops looking,
-    // but for one chunk in eight. Over a map of 0 it looks in every chunk. Either way the words
-    // are the reference's.
+    // but for one chunk in 33. Over a map of 0 it looks in every chunk. Either
+    // way the words are the reference's.
     static HeightMap map;
     const int count = 64 * 256;
     const std::vector<ViewRay> rays(count, ViewRay{0.0f, -1.0f, 0.0f, -1});
@@ -568,7 +568,7 @@ TEST_F(FastMarch, LooksForSamplesToPassOverOnlyWhileItPays) {
                 EXPECT_EQ(stats.windowTests, everyBlock) << variant.name;
             } else {
                 EXPECT_GT(stats.windowTests, 0) << variant.name;
-                EXPECT_LE(stats.windowTests, everyBlock / 8 + everyBlock / 64) << variant.name;
+                EXPECT_LE(stats.windowTests, everyBlock / 16) << variant.name;
             }
             EXPECT_TRUE(std::all_of(words.begin(), words.end(), [&](std::uint32_t w) {
                 return w == kGroundBase + fill * kGreyStep;
