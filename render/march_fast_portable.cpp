@@ -21,7 +21,7 @@ inline std::uint32_t ToFixed(double v) {
 
 struct OneRay {
     static constexpr int kLanes = 1;
-    static constexpr int kSkipPays = 5;
+    static constexpr int kSkipPays = 8;
 
     // A ray ready to march: at the first sample not passed over, as March reads it.
     struct Start {
