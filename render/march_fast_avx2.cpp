@@ -156,15 +156,14 @@ FLYOVER_AVX2 __attribute__((always_inline)) inline void Sample(Lanes& s, __m256i
     s.done = _mm256_or_si256(s.done, _mm256_cmpgt_epi32(cell, levelLess1));
 }
 
-// Each level of samples 2 to 33, minus 1, for every lane, and three more below the last: a round
-// of four that starts after a skip may run past the 33rd sample (every lane has ended by then).
-constexpr int kLevelRows = 32 + 3;
+// Each level of samples 2 to 33, minus 1, for every lane. A skip passes over whole runs of four,
+// so the rounds of four still end at the 33rd sample.
 struct LevelTable {
-    alignas(32) std::int32_t levelLess1[kLevelRows][kLanes];
+    alignas(32) std::int32_t levelLess1[32][kLanes];
 };
 constexpr LevelTable MakeLevels() {
     LevelTable table{};
-    for (int n = 0; n < kLevelRows; ++n) {
+    for (int n = 0; n < 32; ++n) {
         for (int lane = 0; lane < kLanes; ++lane) {
             table.levelLess1[n][lane] = kFirstLevelLess1 - 8 * n;
         }

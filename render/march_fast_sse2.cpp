@@ -148,6 +148,9 @@ ChunkSkips SkipPairs(GroupStart* starts, const bool* marched, int groups,
         const int skipped = SkipClearSamples(u, v, stepU, stepV, lanes, maxima, found);
         for (int h = 0; h < pair; ++h) {
             GroupStart& start = starts[i + h];
+            if (!marched[i + h]) {
+                continue;
+            }
             start.u = _mm_load_si128(reinterpret_cast<const __m128i*>(u + kLanes * h));
             start.v = _mm_load_si128(reinterpret_cast<const __m128i*>(v + kLanes * h));
             start.skipped = skipped;

@@ -136,7 +136,7 @@ void RandomDetail(Random& random, DetailImage& detail) {
 }
 
 // A map: synthesized from a random detail image, random low cells that let rays run long, or
-// sparse peaks of any height over a floor of 0, which leave most blocks low and a few not.
+// sparse peaks of any height over a floor of 0, which leave most windows low and a few not.
 void RandomMap(Random& random, HeightMap& map) {
     const std::uint32_t kind = random.Below(6);
     if (kind == 5) {
@@ -475,10 +475,10 @@ TEST_F(FastMarch, ALonePeakAtEachSampleJustHitOrJustMissed) {
     // One ray per sample along a column, a row or a diagonal, one cell a sample, over a floor
     // of 0 with one peak in its path: the peak is at sample j, as high as that sample's level
     // (a hit there) or one lower (a miss, and the ray goes on to the floor). The path starts at
-    // every place in a block of 16, so that the runs a march might pass over begin at every
-    // place in a block, end exactly at a block's edge or cross it, and cross the map's edge
-    // (the paths start near column and row 240 and run 33 cells). A run passed over that holds
-    // the hit, by one sample or one level, gives the floor's word instead of the peak's.
+    // 16 neighbouring cells, so that the runs a march might pass over begin at every offset
+    // from the peak, and cross the map's edge (the paths start near column and row 240 and run
+    // 33 cells). A run passed over that holds the hit, by one sample or one level, gives the
+    // floor's word instead of the peak's.
     static HeightMap map;
     std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
     struct Axis {
@@ -493,8 +493,8 @@ TEST_F(FastMarch, ALonePeakAtEachSampleJustHitOrJustMissed) {
         const ViewRay ray{-static_cast<float>(axis.column), -1.0f, -static_cast<float>(axis.row),
                           -1};
         std::fill(rays.begin(), rays.end(), ray);
-        // Where the reference march is in software, every third start: still every place in a
-        // block of 4.
+        // Where the reference march is in software, every third start: still every offset
+        // within a run of four.
         for (int start = 0; start < 16; start += kShare == 1 ? 1 : 3) {
             // The column is read at sample n at t + columnPos + n steps, the row one step later;
             // a quarter cell off keeps every sample far from a half-integer.
@@ -523,7 +523,7 @@ TEST_F(FastMarch, ALonePeakAtEachSampleJustHitOrJustMissed) {
     }
 }
 
-TEST_F(FastMarch, CountsOfSamplesReadAndPassedOver) {
+TEST_F(FastMarch, CountsOfSamplesPassedOverAndWindowsRead) {
     // Straight down over a flat map every ray runs to the last level, 0. Over a map of 0 every
     // sample but the last is passed over (the AVX2 march passes over whole runs of four only, so
     // it reads the last run); over a map of 255 none is, and the first sample hits. Every block
