@@ -9,7 +9,7 @@ FrameLoop StartFrameLoop() {
 
 bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render,
                   void* context) {
-    if (EscapeDown()) {
+    if (QuitRequested()) {
         return false;
     }
     const std::uint32_t nowTick = ReadTick();

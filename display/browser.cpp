@@ -10,7 +10,7 @@
 extern "C" {
 bool FlyoverOpenCanvas(std::int32_t width, std::int32_t height);
 void FlyoverPutImage(const std::uint8_t* rgba);
-bool FlyoverEscapeDown();
+bool FlyoverQuitRequested();
 double FlyoverNow();
 void FlyoverReportFrame(std::uint32_t tick, std::uint32_t presentedImage,
                         std::int32_t presentedElapsedMs, double renderMs);
@@ -53,8 +53,8 @@ void PresentFrame(const std::uint32_t* framebuffer) {
     FlyoverPutImage(rgba.get());
 }
 
-bool EscapeDown() {
-    return FlyoverEscapeDown();
+bool QuitRequested() {
+    return FlyoverQuitRequested();
 }
 
 std::uint32_t ReadTick() {

@@ -7,7 +7,7 @@ mergeInto(LibraryManager.library, {
   FlyoverPutImage: function (rgba) {
     globalThis.flyoverHost.putImage(HEAPU8.subarray(rgba, rgba + globalThis.flyoverHost.imageBytes));
   },
-  FlyoverEscapeDown: function () {
+  FlyoverQuitRequested: function () {
     return globalThis.flyoverHost.escapeDown;
   },
   FlyoverNow: function () {

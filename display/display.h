@@ -15,7 +15,7 @@ void PresentFrame(const std::uint32_t* framebuffer);
 // True once the user asked to end: while the Escape key is down at the moment of the call,
 // wherever the keyboard focus is, and from the moment the window was closed (through a window
 // manager, or by the display going away) on.
-bool EscapeDown();
+bool QuitRequested();
 
 // Milliseconds from an arbitrary origin, only moving forward, wrapping modulo 2^32.
 std::uint32_t ReadTick();

@@ -31,7 +31,7 @@ void PresentFrame(const std::uint32_t* framebuffer) {
                              framebuffer + static_cast<std::size_t>(d.width) * d.height);
 }
 
-bool EscapeDown() {
+bool QuitRequested() {
     HeadlessDisplay& d = Headless();
     ++d.escapeCalls;
     return d.escape ? d.escape() : false;

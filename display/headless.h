@@ -10,7 +10,7 @@ struct HeadlessDisplay {
     std::int32_t x = 0, y = 0, width = 0, height = 0;
     // Each ReadTick call returns tick(); the default clock moves 1 ms per call.
     std::function<std::uint32_t()> tick;
-    // Each EscapeDown call returns escape(); the default never presses it.
+    // Each QuitRequested call returns escape(); the default never presses it.
     std::function<bool()> escape;
     // A copy of the framebuffer at each presentation, in order, kept while recordFrames is set.
     std::vector<std::vector<std::uint32_t>> presented;

@@ -52,7 +52,7 @@ void PresentFrame(const std::uint32_t* framebuffer) {
                       framebuffer, &frameHeader, DIB_RGB_COLORS);
 }
 
-bool EscapeDown() {
+bool QuitRequested() {
     return (static_cast<std::uint16_t>(GetAsyncKeyState(VK_ESCAPE)) & 0x8000u) != 0;
 }
 

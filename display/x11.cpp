@@ -12,7 +12,7 @@
 namespace {
 
 Display* display = nullptr;
-FlightWindow flight;
+TopWindow window;
 GC gc = nullptr;
 XImage image{};
 EscapeWatch escapeWatch;
@@ -88,8 +88,8 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
     XSetErrorHandler(IgnoreRequestError);
     XSetIOErrorHandler(NoteConnectionLost);
     XSetIOErrorExitHandler(display, KeepRunningAfterConnectionLoss, nullptr);
-    CreateFlightWindow(display, visual, x, y, width, height, flight);
-    gc = XCreateGC(display, flight.window, 0, nullptr);
+    CreateTopWindow(display, visual, x, y, width, height, window);
+    gc = XCreateGC(display, window.id, 0, nullptr);
 
     // The image describes the framebuffer itself; PresentFrame points it at the words each time.
     image.width = width;
@@ -119,7 +119,7 @@ void PresentFrame(const std::uint32_t* framebuffer) {
     // NOTE: X takes images top row first and refuses a negative row stride, so the bottom-up
     // framebuffer goes out one row per request, each row read from where it lies.
     for (int row = 0; row < image.height && !connectionLost; ++row) {
-        XPutImage(display, flight.window, gc, &image, 0, image.height - 1 - row, 0, row,
+        XPutImage(display, window.id, gc, &image, 0, image.height - 1 - row, 0, row,
                   static_cast<unsigned>(image.width), 1);
     }
     if (!connectionLost) {
@@ -127,18 +127,18 @@ void PresentFrame(const std::uint32_t* framebuffer) {
     }
 }
 
-bool EscapeDown() {
+bool QuitRequested() {
     const std::uint32_t now = ReadTick();
     while (!connectionLost && XEventsQueued(display, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         TakeKeyEvent(display, escapeWatch, event);
-        TakeWindowEvent(flight, event, now);
+        TakeWindowEvent(window, event, now);
     }
     if (!connectionLost) {
-        KeepFramePlaced(display, flight, now);
+        KeepFramePlaced(display, window, now);
     }
-    return connectionLost || flight.closeRequested || EscapeHeld(escapeWatch);
+    return connectionLost || window.closeRequested || EscapeHeld(escapeWatch);
 }
 
 std::uint32_t ReadTick() {

@@ -80,8 +80,8 @@ bool OuterRectangle(Display* display, Window window, int& x, int& y, int& width,
 
 }  // namespace
 
-void CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, int y, int width,
-                        int height, FlightWindow& flight) {
+void CreateTopWindow(Display* display, const XVisualInfo& visual, int x, int y, int width,
+                     int height, TopWindow& window) {
     Atom atoms[kAtomCount];
     XInternAtoms(display, atomNames, kAtomCount, False, atoms);
     const Window root = DefaultRootWindow(display);
@@ -91,7 +91,7 @@ void CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, int 
     attributes.border_pixel = 0;
     attributes.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
     attributes.event_mask = StructureNotifyMask | PropertyChangeMask;
-    const Window window =
+    const Window id =
         XCreateWindow(display, root, x, y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height), 0, visual.depth, InputOutput, visual.visual,
                       CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
@@ -99,11 +99,11 @@ void CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, int 
     // NOTE: the decorations asked for are the border alone; naming resize handles as well makes
     // some managers add their title bar back.
     const long motifHints[5] = {2 /* decorations given */, 0, 2 /* border */, 0, 0};
-    XChangeProperty(display, window, atoms[kMotifHints], atoms[kMotifHints], 32, PropModeReplace,
+    XChangeProperty(display, id, atoms[kMotifHints], atoms[kMotifHints], 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motifHints), 5);
-    XChangeProperty(display, window, atoms[kState], XA_ATOM, 32, PropModeReplace,
+    XChangeProperty(display, id, atoms[kState], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&atoms[kStateAbove]), 1);
-    XSetWMProtocols(display, window, &atoms[kDeleteWindow], 1);
+    XSetWMProtocols(display, id, &atoms[kDeleteWindow], 1);
 
     XSizeHints sizeHints{};
     sizeHints.flags = USPosition | USSize | PWinGravity;
@@ -117,38 +117,37 @@ void CreateFlightWindow(Display* display, const XVisualInfo& visual, int x, int 
     wmHints.input = True;
     wmHints.initial_state = NormalState;
     XClassHint classHint{const_cast<char*>("flyover"), const_cast<char*>("Flyover")};
-    XSetWMProperties(display, window, nullptr, nullptr, nullptr, 0, &sizeHints, &wmHints,
-                     &classHint);
+    XSetWMProperties(display, id, nullptr, nullptr, nullptr, 0, &sizeHints, &wmHints, &classHint);
 
-    XMapWindow(display, window);
+    XMapWindow(display, id);
     // NOTE: a manager that is already running reads _NET_WM_STATE only when the window is first
     // mapped; afterwards the state is changed by a message to the root window.
-    SendManagerMessage(display, window, atoms[kState], 1 /* add */,
+    SendManagerMessage(display, id, atoms[kState], 1 /* add */,
                        static_cast<long>(atoms[kStateAbove]));
 
-    flight = FlightWindow{};
-    flight.window = window;
-    flight.protocols = atoms[kProtocols];
-    flight.deleteWindow = atoms[kDeleteWindow];
-    flight.frameExtents = atoms[kFrameExtents];
-    flight.targetX = flight.requestX = x;
-    flight.targetY = flight.requestY = y;
-    flight.targetWidth = width;
-    flight.targetHeight = height;
-    flight.frame = window;
+    window = TopWindow{};
+    window.id = id;
+    window.protocols = atoms[kProtocols];
+    window.deleteWindow = atoms[kDeleteWindow];
+    window.frameExtents = atoms[kFrameExtents];
+    window.targetX = window.requestX = x;
+    window.targetY = window.requestY = y;
+    window.targetWidth = width;
+    window.targetHeight = height;
+    window.frame = id;
 }
 
-void TakeWindowEvent(FlightWindow& flight, const XEvent& event, std::uint32_t now) {
+void TakeWindowEvent(TopWindow& window, const XEvent& event, std::uint32_t now) {
     const Window about = event.xany.window;
     switch (event.type) {
         case ClientMessage:
-            if (about == flight.window && event.xclient.message_type == flight.protocols &&
-                static_cast<Atom>(event.xclient.data.l[0]) == flight.deleteWindow) {
-                flight.closeRequested = true;
+            if (about == window.id && event.xclient.message_type == window.protocols &&
+                static_cast<Atom>(event.xclient.data.l[0]) == window.deleteWindow) {
+                window.closeRequested = true;
             }
             return;
         case PropertyNotify:
-            if (event.xproperty.atom != flight.frameExtents) {
+            if (event.xproperty.atom != window.frameExtents) {
                 return;
             }
             break;
@@ -159,60 +158,60 @@ void TakeWindowEvent(FlightWindow& flight, const XEvent& event, std::uint32_t no
         default:
             return;
     }
-    if (about == flight.window || about == flight.frame) {
-        flight.placementDue = true;
-        flight.lastChangeTick = now;
+    if (about == window.id || about == window.frame) {
+        window.placementDue = true;
+        window.lastChangeTick = now;
     }
 }
 
-void KeepFramePlaced(Display* display, FlightWindow& flight, std::uint32_t now) {
-    if (!flight.placementDue || now - flight.lastChangeTick < kSettleMs) {
+void KeepFramePlaced(Display* display, TopWindow& window, std::uint32_t now) {
+    if (!window.placementDue || now - window.lastChangeTick < kSettleMs) {
         return;
     }
-    flight.placementDue = false;
-    const Window frame = OutermostWindow(display, flight.window);
-    if (frame != flight.frame) {
+    window.placementDue = false;
+    const Window frame = OutermostWindow(display, window.id);
+    if (frame != window.frame) {
         // The frame's own moves and resizes come in as events from now on.
-        if (frame != flight.window) {
+        if (frame != window.id) {
             XSelectInput(display, frame, StructureNotifyMask);
         }
-        flight.frame = frame;
+        window.frame = frame;
     }
     int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
     int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
     if (!OuterRectangle(display, frame, frameX, frameY, frameWidth, frameHeight) ||
-        !OuterRectangle(display, flight.window, windowX, windowY, windowWidth, windowHeight)) {
+        !OuterRectangle(display, window.id, windowX, windowY, windowWidth, windowHeight)) {
         return;
     }
     const int decorationWidth = frameWidth - windowWidth;
     const int decorationHeight = frameHeight - windowHeight;
-    if (!flight.placed || decorationWidth != flight.decorationWidth ||
-        decorationHeight != flight.decorationHeight) {
-        flight.placed = true;
-        flight.decorationWidth = decorationWidth;
-        flight.decorationHeight = decorationHeight;
-        flight.correctionsLeft = kCorrections;
+    if (!window.placed || decorationWidth != window.decorationWidth ||
+        decorationHeight != window.decorationHeight) {
+        window.placed = true;
+        window.decorationWidth = decorationWidth;
+        window.decorationHeight = decorationHeight;
+        window.correctionsLeft = kCorrections;
     }
-    const bool sizeRight = frameWidth == flight.targetWidth && frameHeight == flight.targetHeight;
-    const bool placeRight = frameX == flight.targetX && frameY == flight.targetY;
+    const bool sizeRight = frameWidth == window.targetWidth && frameHeight == window.targetHeight;
+    const bool placeRight = frameX == window.targetX && frameY == window.targetY;
     if (sizeRight && placeRight) {
-        flight.correctionsLeft = 0;
+        window.correctionsLeft = 0;
     }
-    const int width = flight.targetWidth - decorationWidth;
-    const int height = flight.targetHeight - decorationHeight;
-    if (flight.correctionsLeft == 0 || width < 1 || height < 1) {
+    const int width = window.targetWidth - decorationWidth;
+    const int height = window.targetHeight - decorationHeight;
+    if (window.correctionsLeft == 0 || width < 1 || height < 1) {
         return;
     }
-    --flight.correctionsLeft;
+    --window.correctionsLeft;
     if (placeRight) {
-        XResizeWindow(display, flight.window, static_cast<unsigned>(width),
+        XResizeWindow(display, window.id, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
         return;
     }
     // NOTE: managers differ in whether a requested position is the frame's corner or the
     // window's, but either way the frame moves by as much as the request does.
-    flight.requestX -= frameX - flight.targetX;
-    flight.requestY -= frameY - flight.targetY;
-    XMoveResizeWindow(display, flight.window, flight.requestX, flight.requestY,
+    window.requestX -= frameX - window.targetX;
+    window.requestY -= frameY - window.targetY;
+    XMoveResizeWindow(display, window.id, window.requestX, window.requestY,
                       static_cast<unsigned>(width), static_cast<unsigned>(height));
 }

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A clock that returns a script of ticks, then keeps returning its last value; Escape goes
-// down at the given EscapeDown call.
+// down at the given QuitRequested call.
 struct Script {
     std::vector<std::uint32_t> ticks;
     std::uint32_t escapeAtPoll = 0xFFFFFFFFu;
@@ -64,7 +64,7 @@ TEST(FrameLoop, FrameNeedsMoreThan20Ms) {
     EXPECT_EQ(Headless().presented.size(), 2u);
 }
 
-TEST(FrameLoop, EscapeDownAtStartEndsBeforeAnyFrame) {
+TEST(FrameLoop, QuitRequestedAtStartEndsBeforeAnyFrame) {
     const Recorder r = RunLoop({{0, 100, 200}, 0});
     EXPECT_TRUE(r.elapsed.empty());
     EXPECT_TRUE(Headless().presented.empty());

@@ -28,22 +28,22 @@ void SetKey(KeySym symbol, bool down) {
     XSync(user, False);
 }
 
-// Polls EscapeDown until it answers `wanted`, for up to two seconds; returns the last answer.
+// Polls QuitRequested until it answers `wanted`, for up to two seconds; returns the last answer.
 bool EscapeSettlesTo(bool wanted) {
     bool down = !wanted;
     for (int i = 0; i < 200 && down != wanted; ++i) {
         usleep(10000);
-        down = EscapeDown();
+        down = QuitRequested();
     }
     return down;
 }
 
-// Polls EscapeDown for a tenth of a second; true if it ever answered down.
+// Polls QuitRequested for a tenth of a second; true if it ever answered down.
 bool EscapeSeenWithin100Ms() {
     bool seen = false;
     for (int i = 0; i < 10; ++i) {
         usleep(10000);
-        seen = EscapeDown() || seen;
+        seen = QuitRequested() || seen;
     }
     return seen;
 }
@@ -88,7 +88,7 @@ protected:
         ASSERT_NE(user, nullptr);
         SetKey(XK_Escape, true);
         ASSERT_TRUE(OpenDisplay(0, 0, kFrameWidth, kFrameHeight));
-        escapeAtFirstPoll = EscapeDown();
+        escapeAtFirstPoll = QuitRequested();
         SetKey(XK_Escape, false);
         ASSERT_FALSE(EscapeSettlesTo(false));
     }
@@ -125,7 +125,7 @@ TEST_F(X11Display, EscapePressedAndReleasedBetweenPollsIsNotSeen) {
     SetKey(XK_Escape, true);
     SetKey(XK_Escape, false);
     usleep(50000);
-    EXPECT_FALSE(EscapeDown());
+    EXPECT_FALSE(QuitRequested());
 }
 
 TEST_F(X11Display, EveryWordLandsAtItsPointTopRowFirstWithTheTopByteIgnored) {
