@@ -91,6 +91,9 @@ TEST(FormatUsageTest, AlignsTheRowsAndWrapsEachHelp) {
     std::string alone;
     AppendOptionRow(alone, "--x", longWord + " " + longWord + " end", 6);
     EXPECT_EQ(alone, "  --x " + longWord + "\n      " + longWord + "\n      end\n");
+    std::string past;
+    AppendOptionRow(past, "--label-past-the-column", "help", 6);
+    EXPECT_EQ(past, "  --label-past-the-column help\n");
 }
 
 std::string Contents(const fs::path& path) {

@@ -92,7 +92,7 @@ void AppendOptionRow(std::string& text, std::string_view label, std::string_view
                 end = end == std::string_view::npos ? help.size() : end;
             }
         }
-        line.resize(column, ' ');
+        line.append(line.size() < column ? column - line.size() : 1, ' ');
         line.append(help.substr(start, end - start));
         text += line + "\n";
         line.clear();

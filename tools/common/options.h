@@ -102,7 +102,7 @@ bool ParsePath(std::string_view flag, std::string_view text, std::string& field,
                std::string& error);
 
 // Appends one row of a help text's option table: "  LABEL  HELP", the help starting at `column`
-// and wrapped to lines of at most 79 characters.
+// (or a space after a longer label) and wrapped to lines of at most 79 characters.
 void AppendOptionRow(std::string& text, std::string_view label, std::string_view help,
                      std::size_t column);
 
