@@ -81,8 +81,8 @@ const Case kSums[] = {
      X(0xBFFF, 0x8000000000000000), X(0x3FC0, 0x8000000000000000)},
     {"1.5 - (1 + 2^-63)", X(0x3FFF, 0xC000000000000000), X(0xBFFF, 0x8000000000000001),
      X(0x3FFD, 0xFFFFFFFFFFFFFFFC)},
-    // A power of two less the value one binade below with every bit set: the high word cancels
-    // completely and the low word holds the result, at any exponent.
+    // A power of two less the value one binade below with every bit set: the difference is 2^-64
+    // of the power of two, at either end of the range, in every sign and down to the denormals.
     {"1 - (1 - 2^-64)", X(0x3FFF, 0x8000000000000000), X(0xBFFE, 0xFFFFFFFFFFFFFFFF),
      X(0x3FBF, 0x8000000000000000)},
     {"-1 + (1 - 2^-64)", X(0xBFFF, 0x8000000000000000), X(0x3FFE, 0xFFFFFFFFFFFFFFFF),
