@@ -7,8 +7,8 @@
 #include "render/fpu.h"
 #include "terrain/height_map.h"
 #include "terrain/window_maxima.h"
-#include "tests/support/random.h"
 #include "tools/detail/detail_fit.h"
+#include "tools/harness/random.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # Instrumented builds, each in a build directory of its own.
 #   FLYOVER_SANITIZE  AddressSanitizer and UndefinedBehaviorSanitizer on every target; the first
 #                     finding ends the process.
-#   FLYOVER_FUZZ      the libFuzzer target in tests/fuzz (Clang only); every target is built with
+#   FLYOVER_FUZZ      the libFuzzer target in tests/render/fuzz (Clang only); every target is built with
 #                     coverage instrumentation for it.
 option(FLYOVER_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(FLYOVER_FUZZ "Build the libFuzzer target (Clang)" OFF)

@@ -1,6 +1,6 @@
 # Cross build for 64-bit ARM Linux with Debian's aarch64-linux-gnu compilers. The X11, PNG and
 # WebP libraries are Debian's arm64 packages installed through multiarch (tools/deps.sh test),
-# and CTest runs every program under qemu-aarch64 through tests/qemu/qemu-run.sh.
+# and CTest runs every program under qemu-aarch64 through tests/targets/qemu/qemu-run.sh.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
@@ -19,4 +19,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/qemu/qemu-run.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/targets/qemu/qemu-run.sh)

@@ -71,7 +71,7 @@ wasm_build() {
 
 # The site first, then the browser tests from the native build; puppeteer-core from the lock file.
 web_site() {
-    tools/web.sh --build && (cd tests/web && npm ci --no-audit --no-fund)
+    tools/web.sh --build && (cd tools/harness && npm ci --no-audit --no-fund)
 }
 
 native_build() {
@@ -124,7 +124,7 @@ if [ $quick -eq 0 ]; then
     stage "WebAssembly tests under node" ctest --test-dir build-wasm --output-on-failure -j "$jobs"
     stage "Web page in Chromium" ctest --test-dir build --output-on-failure -L browser
     stage "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" sanitizers
-    stage "Fuzzing (60 s)" tests/fuzz/run-fuzz.sh 60
+    stage "Fuzzing (60 s)" tests/render/fuzz/run-fuzz.sh 60
 fi
 
 printf '\n'

@@ -1,5 +1,5 @@
 // The benchmark scenes' frame times in the WebAssembly build, under node and in headless
-// Chromium. Usage (after `npm ci` in tests/web):
+// Chromium. Usage (after `npm ci` in tools/harness):
 //   node bench/web/run.js BUILD_WASM_DIR [FRAMES]
 // BUILD_WASM_DIR is an emcmake build with the benchmarks (build-wasm/bench/flyover-web-bench.*).
 'use strict';
@@ -7,7 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const { launch, serve } = require('../../tests/web/site.js');
+const { launch, serve } = require('../../tools/harness/site.js');
 
 const kScenes = ['worst', 'typical', 'tie', 'shipped', 'walk', 'speckle'];
 

@@ -9,7 +9,7 @@
 
 #include "terrain/map.h"
 #include "terrain/window_maxima.h"
-#include "tests/support/random.h"
+#include "tools/harness/random.h"
 
 namespace {
 

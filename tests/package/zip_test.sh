@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# zip_test.sh PACKAGE_DIR NATIVE_CAPTURE NATIVE_DETAIL WINE_PREFIX WORK_DIR: unpacks the 32-bit
+# Windows zip that tools/package.sh left in PACKAGE_DIR, checks its files, and runs its programs
+# under Wine from the unpacked folder against the native build's flyover-capture and pic.raw.
+# Exit code 77 (skipped) without a zip.
+set -euo pipefail
+packages=$1
+native=$(readlink -f "$2")
+native_detail=$(readlink -f "$3")
+prefix=$4
+work=$5
+runner=$(cd "$(dirname "$0")/../targets/wine" && pwd)/wine-run.sh
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+shopt -s nullglob
+zips=("$packages"/flyover-*-win32.zip)
+if [ ${#zips[@]} -eq 0 ]; then
+    echo "SKIPPED: no zip in $packages: run tools/package.sh first"
+    exit 77
+fi
+[ ${#zips[@]} -eq 1 ] || fail "more than one zip in $packages"
+zip=${zips[0]}
+rm -rf "$work"
+mkdir -p "$work"
+unzip -q "$zip" -d "$work"
+folder=$work/$(basename "$zip" .zip)
+[ -d "$folder" ] || fail "the zip has no top folder $(basename "$folder")"
+
+# The three programs and the shipped pic.raw, side by side, and nothing else.
+(cd "$folder" && find . -type f | sort) >"$work/files"
+printf '%s\n' ./flyover-capture.exe ./flyover-detail.exe ./flyover.exe ./pic.raw >"$work/expected"
+diff "$work/expected" "$work/files" || fail "the zip's files differ from the list above"
+for program in flyover flyover-capture flyover-detail; do
+    file -b "$folder/$program.exe" | grep -q "^PE32 executable.*Intel 80386" ||
+        fail "$program.exe is not a 32-bit Windows program: $(file -b "$folder/$program.exe")"
+done
+cmp "$folder/pic.raw" "$native_detail" || fail "the zip's pic.raw differs from the native build's"
+
+# A display is of no use to these programs and would only tie the Wine prefix to it.
+unset DISPLAY
+cd "$folder"
+"$runner" "$prefix" ./flyover-detail.exe remade.raw || fail "flyover-detail.exe failed"
+cmp remade.raw pic.raw || fail "flyover-detail.exe does not make the shipped pic.raw"
+# Without --detail the capture reads pic.raw from its working directory, as flyover.exe does.
+"$runner" "$prefix" ./flyover-capture.exe --frames 3 --raw windows.raw ||
+    fail "flyover-capture.exe failed"
+"$native" --detail "$native_detail" --frames 3 --raw "$work/linux.raw"
+cmp windows.raw "$work/linux.raw" || fail "flyover-capture.exe draws other frames than Linux"
+echo "PASS: $(basename "$zip") unpacks and its programs match the native build"

@@ -1,0 +1,224 @@
+// Golden frames: the SHA-256 of flyover-capture's --raw output for fixed detail images and
+// schedules, with every march the tool accepts. The digests were recorded once from a build whose
+// frames had been matched against an independent implementation, so a mistake anywhere in the
+// set-up (camera, view rays, origin, floating-point mode, detail file) shows as a wrong digest.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "terrain/map.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/sha256.h"
+#include "tools/capture/capture_run.h"
+#include "tools/detail/detail_fit.h"
+#include "tools/harness/random.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Every march --march chooses from ("reference" is another name for "simple", and the capture
+// tests check that it draws the same).
+const char* const kMarchNames[] = {"fast", "simple", "soft", "portable"};
+
+// The detail files the cases read.
+enum class Detail { kShipped, kOnes, kZeros, kRandom, kShort, kLineEnds };
+
+Bytes RandomBytes(std::size_t count) {
+    Bytes bytes(count);
+    Random{0x5EED}.Fill(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// Random bytes with text-file control bytes throughout: CR LF pairs, lone CRs and end-of-file
+// characters (0x1A) between and after them. A reader that translates line ends gets a different
+// image; one that stops at 0x1A as well leaves raw bytes past it, so the file begins with a pair.
+Bytes LineEndBytes() {
+    Bytes bytes = RandomBytes(kMapCells);
+    for (std::size_t k = 0; k + 2 < bytes.size(); k += 97) {
+        const std::size_t kind = k / 97 % 4;
+        if (kind == 0) {
+            bytes[k] = '\r';
+            bytes[k + 1] = '\n';
+        } else if (kind == 1) {
+            bytes[k] = '\r';
+            bytes[k + 1] = 'x';
+        } else if (kind == 2) {
+            bytes[k] = 0x1A;
+        } else {
+            bytes[k] = '\n';
+            bytes[k + 1] = '\r';
+            bytes[k + 2] = '\n';
+        }
+    }
+    return bytes;
+}
+
+Bytes DetailBytes(Detail detail) {
+    switch (detail) {
+        case Detail::kShipped: {
+            DetailImage image;
+            MakeDetailImage(DetailNoise{}, image);  // what flyover-detail makes by default
+            return Bytes(image.cells, image.cells + kMapCells);
+        }
+        case Detail::kOnes:
+            return Bytes(kMapCells, 1);
+        case Detail::kZeros:
+            return Bytes(kMapCells, 0);
+        case Detail::kRandom:
+            return RandomBytes(kMapCells);
+        case Detail::kShort:  // the top half of the map; the rest of the image stays zero
+            return RandomBytes(kMapCells / 2);
+        case Detail::kLineEnds:
+            return LineEndBytes();
+    }
+    return {};
+}
+
+struct GoldenCase {
+    const char* name;
+    Detail detail;
+    std::vector<std::string> schedule;  // flyover-capture's options besides --detail and --march
+    const char* digest;
+};
+
+// To re-record after a change meant to change the pictures: run this test and copy each digest it
+// reports here.
+const GoldenCase kCases[] = {
+    {"shipped_first_frames",
+     Detail::kShipped,
+     {"--frames", "3"},
+     "2d583698232c721056c24bd503e929359edbff2133d2876246c99528e009984f"},
+    {"ones",
+     Detail::kOnes,
+     {"--frames", "2"},
+     "3874b18c536c82c6fe11e95f680d3a113bf5f9a88541198187a5253ac70d5d38"},
+    {"zeros",
+     Detail::kZeros,
+     {"--frames", "2"},
+     "d026c7331aa3a2202e80b2367e0982734bfcb35cb41d2c77673baa06b1f196e0"},
+    {"random",
+     Detail::kRandom,
+     {"--frames", "2"},
+     "9fd29708dbf110dfc09fcb000c89f93c70e6935a14bdb210d1c5ffa57368a4eb"},
+    {"short_file",
+     Detail::kShort,
+     {"--frames", "2"},
+     "c8d9529253b8b2a6e3328795ea45ebe3fee25470de9da6aab653382ccb70ae14"},
+    {"line_end_bytes",
+     Detail::kLineEnds,
+     {"--frames", "2"},
+     "ea9dcb012e8280fdb260270463fd7fcd35ffab99eee73f6603b5bb62fb3b7dfa"},
+    // The cosine is even and both extremes round to 2^31 in single, so they draw the same frames.
+    {"interval_0_lowest_start",
+     Detail::kShipped,
+     {"--start", "-2147483648", "--interval", "0", "--frames", "2"},
+     "6123a3c9265c6ad21a7ce7e476001685d1c5cf160b182ad4bc2e9970497a5a97"},
+    {"interval_0_highest_start",
+     Detail::kShipped,
+     {"--start", "2147483647", "--interval", "0", "--frames", "2"},
+     "6123a3c9265c6ad21a7ce7e476001685d1c5cf160b182ad4bc2e9970497a5a97"},
+    {"start_above_2_24",
+     Detail::kShipped,
+     {"--start", "16777301", "--frames", "3"},
+     "8d92adf6144ee8e3b72f685861aafb1bd511e09f2fee8a3d9645776080c1dc47"},
+    {"start_near_2_31",
+     Detail::kShipped,
+     {"--start", "2147483600", "--frames", "3"},
+     "88e883ab6959233cf9203d0a216ecd04dd8de91bbae1125bb55bcc6ddbf3b03e"},
+    // The row position stops moving after 17,057,332 steps, the bob after 22,918,665. At this
+    // start one ray of the first frame has a sample that rounds differently with a 53-bit
+    // significand.
+    {"skip_to_row_rest",
+     Detail::kShipped,
+     {"--skip", "17100000", "--start", "294880", "--frames", "2"},
+     "b8a9a4db8359a087e54a7d00babddad2ab5676827e03775d3d3beea98dafa3f1"},
+    {"skip_past_bob_rest",
+     Detail::kShipped,
+     {"--skip", "30000000", "--frames", "2"},
+     "ce9fd5a1df4bf2e9b852d5ca2059fa426e5f8ebaed74b81a7620897d1de59678"},
+};
+
+Bytes ReadAll(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const char* path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The case's arguments, reading "detail.raw" and writing "frames.raw".
+std::vector<std::string> Arguments(const GoldenCase& c, const char* march) {
+    std::vector<std::string> args = {"--detail", "detail.raw", "--march",
+                                     march,      "--raw",      "frames.raw"};
+    args.insert(args.end(), c.schedule.begin(), c.schedule.end());
+    return args;
+}
+
+// Shown by name in test output.
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GoldenFrames : public InEmptyDirectory,
+                     public ::testing::WithParamInterface<std::tuple<GoldenCase, const char*>> {};
+
+TEST_P(GoldenFrames, RawOutputHasTheRecordedDigest) {
+    const auto& [c, march] = GetParam();
+    WriteAll("detail.raw", DetailBytes(c.detail));
+    std::vector<std::string> args = Arguments(c, march);
+    args.insert(args.begin(), "flyover-capture");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(a.c_str());
+    }
+    std::FILE* out = std::fopen("stdout.txt", "wb");
+    std::FILE* err = std::fopen("stderr.txt", "wb");
+    ASSERT_TRUE(out != nullptr && err != nullptr);
+    const int code = RunCapture(static_cast<int>(argv.size()), argv.data(), out, err);
+    std::fclose(out);
+    std::fclose(err);
+    const Bytes message = ReadAll("stderr.txt");
+    ASSERT_EQ(code, 0) << std::string(message.begin(), message.end());
+    const Bytes frames = ReadAll("frames.raw");
+    EXPECT_EQ(Sha256Hex(frames.data(), frames.size()), c.digest);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<GoldenFrames::ParamType>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenFrames,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::ValuesIn(kMarchNames)),
+                         CaseName);
+
+#ifdef FLYOVER_CAPTURE_PATH
+class GoldenProgram : public InEmptyDirectory {};
+
+// The program itself writes the same bytes as the in-process run.
+TEST_F(GoldenProgram, WritesTheRecordedBytes) {
+    const GoldenCase& c = kCases[0];
+    WriteAll("detail.raw", DetailBytes(c.detail));
+    std::string command = std::string("\"") + FLYOVER_CAPTURE_PATH + "\"";
+    for (const std::string& a : Arguments(c, kMarchNames[0])) {
+        command += " " + a;
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Bytes frames = ReadAll("frames.raw");
+    EXPECT_EQ(Sha256Hex(frames.data(), frames.size()), c.digest);
+}
+#endif
+
+}  // namespace
