@@ -33,8 +33,11 @@ answer_help() {
 
 # usage_error MESSAGE: prints "SCRIPT: MESSAGE" and the usage on standard error and exits 2.
 usage_error() {
-    local name
-    name=$(usage | { read -r _ name _ && echo "$name"; })
+    # Not a pipe into read: read stops after the first line, and the rest of the usage then
+    # kills its writer with SIGPIPE, which pipefail and set -e turn into exit code 141.
+    local text name
+    text=$(usage)
+    read -r _ name _ <<<"$text"
     printf '%s: %s\n' "$name" "$1" >&2
     usage >&2
     exit 2
