@@ -247,7 +247,7 @@ FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& ma
     if (!PathIsNarrow(path)) {
         return;
     }
-    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun);
+    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun, kClearableRuns * kSkipRun - 1);
     if (runs.highest == nullptr) {
         return;
     }

@@ -37,8 +37,9 @@
 // |DC|, |DR| < 2^26, e < 2^26, f < 2^21); then every lane value of every marched ray at sample i
 // lies within e + i*f of the base's, mod 2^32. For samples i0 .. i1 the base moves one way on
 // each axis, so every cell the reference march can read at them lies, on each axis, among the
-// cells of the arc from the base's lowest lane less e + 31f + 64 K to its highest plus e + 31f:
-// shorter than 2^29, so its cells are counted exactly mod 256. When there are at most 8 on both
+// cells of the arc from the base's lowest lane less e + i1*f + 64 K to its highest plus e + i1*f:
+// shorter than 2^29 (i1 <= 30), so its cells are counted exactly mod 256. One reach serves every
+// run of a walk: the one at the last sample any of them may pass over. When there are at most 8 on both
 // axes they lie in one window of side 2, 4 or 8, and when that window's maximum is below the
 // level of sample i1, the lowest of the run, no ray of the block can hit at any of these samples,
 // whichever way its values round: they need no near check. Runs of four are tested first, then,
@@ -75,6 +76,10 @@ inline constexpr int kChunkGroups = 32;                // groups set up ahead of
 // so that over the frame these chunks fall at every place across its rows.
 inline constexpr int kProbeChunks = 33;
 inline constexpr int kSkipRun = 4;  // samples in a run, one round
+// The last sample that can be passed over, counted from the second: the next is at level 0.
+inline constexpr int kLastSkippable = 30;
+// The runs of kSkipRun samples that can be clear: the one that holds sample 31 never is.
+inline constexpr int kClearableRuns = (kLastSkippable + 1) / kSkipRun;
 
 // The index of the lowest set bit of `lanes`, which is not 0.
 inline int LowestLane(unsigned lanes) {
@@ -117,11 +122,12 @@ inline std::uint32_t RunLow(std::uint32_t lane, std::uint32_t step, std::uint32_
     return lane + lowest * step - reach - 2 * kNearHalfWidth;
 }
 
-// The runs of `length` samples from sample `first` on. Needs PathIsNarrow.
+// The runs of `length` samples from sample `first` on, of which none after sample `last` can be
+// clear. Needs PathIsNarrow.
 inline RunWalk StartRuns(const GroupPath& path, const WindowMaxima& maxima, std::uint32_t first,
-                         std::uint32_t length) {
-    // The reach at the last sample holds at every sample.
-    const std::uint32_t reach = path.reach + 31 * path.stepReach;
+                         std::uint32_t length, std::uint32_t last) {
+    // The reach at the last sample that counts holds at every sample before it.
+    const std::uint32_t reach = path.reach + last * path.stepReach;
     const std::uint32_t span =
         (length - 1) * std::max(Magnitude(path.stepU), Magnitude(path.stepV)) + 2 * reach +
         2 * kNearHalfWidth;
@@ -180,9 +186,9 @@ inline int ClearSamples(const GroupPath& path, const WindowMaxima& maxima, std::
     if (!PathIsNarrow(path)) {
         return 0;
     }
-    constexpr int kRuns = 28 / kSkipRun;  // the run that holds the last sample is never clear
+    constexpr int kRuns = kClearableRuns;
     unsigned clear = 0;
-    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun);
+    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun, kRuns * kSkipRun - 1);
     if (runs.highest != nullptr) {
         for (int j = 0; j < kRuns; ++j) {
             const std::int32_t lowestLess1 = kFirstLevelLess1 - 8 * (kSkipRun * j + kSkipRun - 1);
@@ -192,7 +198,8 @@ inline int ClearSamples(const GroupPath& path, const WindowMaxima& maxima, std::
     }
     const int passed = kSkipRun * std::countr_one(clear);
     unsigned single = 0;
-    const RunWalk singles = StartRuns(path, maxima, passed, 1);
+    const RunWalk singles =
+        StartRuns(path, maxima, passed, 1, std::min(passed + kSkipRun - 1, kLastSkippable));
     if (singles.highest != nullptr) {
         for (int j = 0; j < kSkipRun; ++j) {
             single |= unsigned{RunIsClear(singles, j, kFirstLevelLess1 - 8 * (passed + j))} << j;
