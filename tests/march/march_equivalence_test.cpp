@@ -64,7 +64,8 @@ struct Mismatch {
 };
 
 // Marches `count` rays with the reference and with every one of `variants`; words, including a
-// few guard words past the end, must agree. Adds the rays left to the reference to `redos`.
+// few guard words past the end, must agree. Adds the rays left to the reference to `redos`. The
+// report names the first wrong word and every march that wrote one.
 Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, int count,
                      const HeightMap& map, MarchOrigin origin, long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
@@ -78,10 +79,12 @@ Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, 
         if (redos != nullptr) {
             *redos += remarched;
         }
+        bool wrong = false;
         for (int i = 0; i < count + kGuardWords; ++i) {
             if (actual[i] == expected[i]) {
                 continue;
             }
+            wrong = true;
             if (result.count++ == 0) {
                 char text[256];
                 const int k = count - 1 - i;
@@ -93,6 +96,9 @@ Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, 
                               ray.zRounded, origin.t, origin.columnPos, origin.rowPos);
                 result.first = text;
             }
+        }
+        if (wrong) {
+            result.first += std::string{" [wrong: "} + variant.name + "]";
         }
     }
     return result;
