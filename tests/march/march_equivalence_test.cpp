@@ -70,7 +70,7 @@ Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, 
                      const HeightMap& map, MarchOrigin origin, long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
     expected.assign(count + kGuardWords, kGuard);
-    MarchRaysTargetReference(rays, count, map, origin, expected.data());
+    MarchRaysReference(rays, count, map, origin, expected.data());
     Mismatch result;
     for (const Variant& variant : variants) {
         actual.assign(count + kGuardWords, kGuard);
@@ -335,7 +335,7 @@ TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
     for (const FrameCase& c : kFrameCases) {
         FillMap(random, c, map);
         const CameraState start{0.0f, c.rowPos, 0.0f, c.bobPhase};
-        RenderState reference{start, table.data(), &map, MarchRaysTargetReference};
+        RenderState reference{start, table.data(), &map, MarchRaysReference};
         for (int frame = 0; frame < kFramesPerCase; ++frame) {
             RenderFrame(reference, c.elapsedMs + 20 * frame, expected.data() + frame * kFramePixels,
                         kFrameWidth, kFrameHeight);
@@ -721,7 +721,8 @@ TEST_F(FastMarch, SoftReferenceMatchesTheX87) {
     std::vector<ViewRay> table(kFramePixels);
     for (const FrameCase& c : kFrameCases) {
         FillMap(random, c, map);
-        RenderState x87{{0.0f, c.rowPos, 0.0f, c.bobPhase}, table.data(), &map, MarchRaysReference};
+        RenderState x87{
+            {0.0f, c.rowPos, 0.0f, c.bobPhase}, table.data(), &map, MarchRaysReferenceX87};
         RenderFrame(x87, c.elapsedMs, expected, kFrameWidth, kFrameHeight);
         MarchRaysReferenceSoft(table.data(), kFramePixels, map, OriginOf(x87.camera), actual);
         EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual)) << c.name;
@@ -752,8 +753,7 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         RandomRays(random, tables[i]);
         origins[i] = OriginOf(RandomCamera(random));
         expected[i].resize(kFramePixels);
-        MarchRaysTargetReference(tables[i].data(), kFramePixels, maps[i], origins[i],
-                                 expected[i].data());
+        MarchRaysReference(tables[i].data(), kFramePixels, maps[i], origins[i], expected[i].data());
     }
     for (const Variant& variant : FastVariants()) {
         int mismatches[kThreads] = {};
