@@ -1,4 +1,9 @@
 // The heightfield ray march: one pixel word per view ray.
+//
+// Contents: the words (kSkyWord, GroundWord) and which rays are marched (IsGroundRay); where a
+// ray's word goes (PixelOfRay); a march's origin and report (MarchOrigin, MarchStats); the forms
+// of a march (MarchFn, and MarchRayFn for one ray, with MarchEachRay over many); the reference
+// marches, on the x87 and in software, and this build's (MarchRaysReference, MarchRayReference).
 #pragma once
 
 #include <cstdint>
