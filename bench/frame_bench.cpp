@@ -99,14 +99,21 @@ void FrameBenchmark(benchmark::State& state, const BenchScene& which, MarchFn ma
                 march, stats);
 }
 
-// Draws the scene's frame once, leaving its view rays in `table`; returns the frame's origin.
-MarchOrigin DrawOnce(const Scene& scene, std::vector<ViewRay>& table,
-                     std::vector<std::uint32_t>& framebuffer) {
-    table.resize(kFramePixels);
-    framebuffer.resize(kFramePixels);
-    RenderState render{scene.camera, table.data(), scene.map, MarchRaysFastPortable};
-    DrawScene(scene, render, framebuffer.data());
-    return OriginOf(render.camera);
+// A scene's frame drawn once: its view rays and the origin they were marched from.
+struct DrawnScene {
+    Scene scene;
+    std::vector<ViewRay> table = std::vector<ViewRay>(kFramePixels);
+    std::vector<std::uint32_t> framebuffer = std::vector<std::uint32_t>(kFramePixels);
+    MarchOrigin origin{};
+};
+
+DrawnScene DrawOnce(const BenchScene& which) {
+    DrawnScene drawn{which.make()};
+    RenderState render{drawn.scene.camera, drawn.table.data(), drawn.scene.map,
+                       MarchRaysFastPortable};
+    DrawScene(drawn.scene, render, drawn.framebuffer.data());
+    drawn.origin = OriginOf(render.camera);
+    return drawn;
 }
 
 // Times `march` over `rays`; returns what the march reported.
@@ -129,12 +136,10 @@ void MarchBenchmark(benchmark::State& state, const BenchScene& which, MarchFn ma
     if (!Runnable(state, march)) {
         return;
     }
-    const Scene scene = which.make();
-    std::vector<ViewRay> table;
-    std::vector<std::uint32_t> framebuffer;
-    const MarchOrigin origin = DrawOnce(scene, table, framebuffer);
-    const MarchStats stats = TimeMarch(state, march, table, *scene.map, origin, framebuffer);
-    AddCounters(state, CountSamples(table.data(), kFramePixels, *scene.map, origin), march, stats);
+    DrawnScene d = DrawOnce(which);
+    const HeightMap& map = *d.scene.map;
+    const MarchStats stats = TimeMarch(state, march, d.table, map, d.origin, d.framebuffer);
+    AddCounters(state, CountSamples(d.table.data(), kFramePixels, map, d.origin), march, stats);
 }
 
 // What re-marching costs a frame: the rays of the scene that a fast march leaves to the
@@ -144,18 +149,16 @@ void RemarchBenchmark(benchmark::State& state, const BenchScene& which, MarchFn 
     if (!Runnable(state, reference)) {
         return;
     }
-    const Scene scene = which.make();
-    std::vector<ViewRay> table;
-    std::vector<std::uint32_t> framebuffer;
-    const MarchOrigin origin = DrawOnce(scene, table, framebuffer);
+    DrawnScene d = DrawOnce(which);
+    const HeightMap& map = *d.scene.map;
     std::vector<ViewRay> flagged;
-    for (const ViewRay& ray : table) {
+    for (const ViewRay& ray : d.table) {
         std::uint32_t word = 0;
-        if (MarchRaysFastPortable(&ray, 1, *scene.map, origin, &word).remarched != 0) {
+        if (MarchRaysFastPortable(&ray, 1, map, d.origin, &word).remarched != 0) {
             flagged.push_back(ray);
         }
     }
-    TimeMarch(state, reference, flagged, *scene.map, origin, framebuffer);
+    TimeMarch(state, reference, flagged, map, d.origin, d.framebuffer);
     state.counters["rays"] = static_cast<double>(flagged.size());
 }
 

@@ -8,7 +8,7 @@ namespace {
 // The x87 unit's own arithmetic on long double, in the precision SetExtendedPrecision() sets.
 struct X87 {
     using Value = long double;
-    static Value FromFloat(float value) { return value; }
+    static Value FromFloat(const float& value) { return value; }
     static Value Add(Value a, Value b) { return a + b; }
     static Value Mul(Value a, Value b) { return a * b; }
     static Value Div(Value a, Value b) { return a / b; }

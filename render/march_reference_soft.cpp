@@ -8,7 +8,7 @@ namespace {
 // The extended format in software (render/extended.h).
 struct Soft {
     using Value = Extended;
-    static Value FromFloat(float value) { return ExtendedFromFloat(value); }
+    static Value FromFloat(const float& value) { return ExtendedFromFloat(value); }
     static Value Add(Value a, Value b) { return ExtendedAdd(a, b); }
     static Value Mul(Value a, Value b) { return ExtendedMul(a, b); }
     static Value Div(Value a, Value b) { return ExtendedDiv(a, b); }
