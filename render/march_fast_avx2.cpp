@@ -192,7 +192,7 @@ FLYOVER_AVX2 inline __m256i Apart(__m256i lanes, std::uint32_t base) {
 }
 
 // The path of the lanes set in `active` (`lanes` is its mask, not 0): PathOfLanes of
-// render/march_fast_fixed.h with the reaches found in the vector unit.
+// render/march_fast_skip.h with the reaches found in the vector unit.
 FLYOVER_AVX2 inline GroupPath PathOfGroup(const GroupStart& start, __m256i active, unsigned lanes) {
     const __m256i row = _mm256_add_epi32(start.v, start.stepV);
     alignas(32) std::uint32_t u[kLanes], v[kLanes], stepU[kLanes], stepV[kLanes];
@@ -233,7 +233,7 @@ FLYOVER_AVX2 inline unsigned ClearRuns(const RunWalk& walk, __m256i level) {
 }
 
 // Moves the lanes of a set-up group past the samples no active lane can hit, found as
-// ClearSamples of render/march_fast_fixed.h finds them but for runs of four only, all eight runs
+// ClearSamples of render/march_fast_skip.h finds them but for runs of four only, all eight runs
 // side by side (single samples would cost more here than they save). The last run, samples 28 to
 // 31, is never clear: its last level is 0.
 FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& maxima,
