@@ -166,7 +166,7 @@ bool CommitOutputs(Outputs& outputs) {
 MarchFn MarchOf(MarchChoice choice) {
     switch (choice) {
         case MarchChoice::kReference:
-            return MarchRaysTargetReference;
+            return MarchRaysReference;
         case MarchChoice::kSoft:
             return MarchRaysReferenceSoft;
         case MarchChoice::kPortable:
