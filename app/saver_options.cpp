@@ -4,13 +4,26 @@
 
 const char kSaverUsage[] =
     "Usage: flyover-saver [-window-id ID | -root] [-fit] [-detail FILE]\n"
-    "The flight as a screensaver module: draws into the window in XSCREENSAVER_WINDOW, or\n"
-    "the one given, or the root window; with none, into a window of its own.\n"
+    "The flight as a screensaver module: draws into the window given, else the one named by\n"
+    "XSCREENSAVER_WINDOW, else the root window with -root, else a window of its own.\n"
     "  -window-id ID  the X window to draw into (decimal, or hexadecimal after 0x)\n"
     "  -root          the root window, when XSCREENSAVER_WINDOW is not set\n"
     "  -fit           the largest whole scale that fits, on black (default: cover, cropped)\n"
     "  -detail FILE   the detail image (default: /usr/share/flyover/pic.raw, else the\n"
-    "                 pic.raw beside the program, else zeros)\n";
+    "                 pic.raw beside the program, else zeros)\n"
+    "Each option may also be written with two dashes (--root).\n";
+
+namespace {
+
+// Options may be written with one dash or two, as modules take them: --root is -root.
+std::string_view OptionName(std::string_view argument) {
+    if (argument.size() > 2 && argument.starts_with("--")) {
+        argument.remove_prefix(1);
+    }
+    return argument;
+}
+
+}  // namespace
 
 bool ParseWindowId(std::string_view text, std::uint32_t& id) {
     int base = 10;
@@ -35,13 +48,13 @@ SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* wind
     bool windowGiven = false;
     bool root = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
+        const std::string_view argument = OptionName(argv[i]);
         if (argument == "-h" || argument == "-help" || argument == "--help") {
             return SaverParse::kHelp;
         }
     }
     for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
+        const std::string_view argument = OptionName(argv[i]);
         const bool takesValue = argument == "-window-id" || argument == "-detail";
         if (takesValue && i + 1 >= argc) {
             error = std::string(argument) + " needs a value";
@@ -65,7 +78,7 @@ SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* wind
         } else if (argument == "-fit") {
             parsed.target.fit = true;
         } else {
-            error = "unknown option " + std::string(argument) + " (-help lists them)";
+            error = "unknown option " + std::string(argv[i]) + " (-help lists them)";
             return SaverParse::kError;
         }
     }

@@ -20,7 +20,8 @@ extern const char kSaverUsage[];
 // anything else (signs, spaces, trailing characters, overflow).
 bool ParseWindowId(std::string_view text, std::uint32_t& id);
 
-// Parses argv[1..argc) (-h, -help or --help anywhere asks for the help) and the value of
+// Parses argv[1..argc) (each option with one dash or two; -h, -help or --help anywhere asks for
+// the help) and the value of
 // XSCREENSAVER_WINDOW (null when unset). -window-id wins over the variable, which wins over -root;
 // with none the saver opens its own window. On kError `error` is one line naming the problem and
 // `options` is left as it was.

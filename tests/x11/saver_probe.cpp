@@ -2,13 +2,16 @@
 // Usage:
 //   saver_probe window WIDTH HEIGHT   makes a window, prints its id, then takes "resize W H"
 //                                     lines on standard input; destroys it at the end of input
-//   saver_probe check WINDOW|root cover|fit DETAIL OUT
-//                                     reads the window's pixels and checks that they show one
+//   saver_probe grab WINDOW|root PIXELS
+//                                     writes the window's width, height and pixels (0x00RRGGBB,
+//                                     top row first), 32-bit words each, to PIXELS
+//   saver_probe check PIXELS cover|fit DETAIL LATEST OUT
+//                                     checks that the pixels grabbed show one
 //                                     frame of the flight scaled: every whole-factor block one
 //                                     colour, black around a fitted frame. Finds the frame number
-//                                     n and elapsed time e that draw it, prints "n e factor", and
-//                                     writes the frame's words (bottom row first) to OUT, those
-//                                     the window does not show as 0xFFFFFFFF
+//                                     n and elapsed time e (at most LATEST ms) that draw it, prints
+//                                     "n e factor", and writes the frame's words (bottom row first)
+//                                     to OUT, those the window does not show as 0xFFFFFFFF
 //   saver_probe same SHOWN FRAME      whether the words of SHOWN equal those of FRAME (a raw frame
 //                                     from flyover-capture) wherever SHOWN has one
 #include <X11/Xlib.h>
@@ -32,8 +35,6 @@ namespace {
 
 constexpr std::uint32_t kSky = 0x007755DDu;
 constexpr std::uint32_t kGround = 0x77000000u;
-// The latest elapsed time looked for: the tests stop the module within a few seconds.
-constexpr std::int32_t kLatestMs = 20000;
 constexpr std::uint32_t kNotShown = 0xFFFFFFFFu;
 // The most the module is looked for behind its pace, in all.
 constexpr std::int32_t kLatestDriftMs = 1000;
@@ -65,19 +66,25 @@ int MakeWindow(Display* display, int width, int height) {
 }
 
 // The frame's word for a colour on the screen: the sky, else the grey of a heightmap cell.
-std::uint32_t WordOf(unsigned long pixel) {
-    const std::uint32_t colour = static_cast<std::uint32_t>(pixel) & 0xFFFFFFu;
+std::uint32_t WordOf(std::uint32_t colour) {
     return colour == kSky ? kSky : kGround | colour;
 }
 
 // Reads the frame out of the window's image, checking the blocks and the margins.
-bool ReadFrame(XImage* image, const FrameScale& scale, std::vector<std::uint32_t>& frame,
+// A window's pixels as grabbed.
+struct Grab {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint32_t> pixels;  // top row first
+};
+
+bool ReadFrame(const Grab& image, const FrameScale& scale, std::vector<std::uint32_t>& frame,
                std::string& error) {
     frame.assign(kFramePixels, 0);
     std::vector<bool> seen(kFramePixels, false);
-    for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t pixel = image.pixels[static_cast<std::size_t>(y) * image.width + x];
             const int fx = x - scale.x;
             const int fy = y - scale.y;
             if (fx < 0 || fy < 0 || fx >= kFrameWidth * scale.factor ||
@@ -126,16 +133,16 @@ bool SkyMatches(const std::vector<std::uint32_t>& frame, const std::vector<bool>
 // small while the module keeps its pace: the smallest d are tried first. The sky depends on e
 // alone, so only an e whose sky matches is drawn.
 bool FindFrame(const std::vector<std::uint32_t>& frame, const std::vector<bool>& visible,
-               const DetailImage& detail, std::int32_t& n, std::int32_t& e) {
+               const DetailImage& detail, std::int32_t latestMs, std::int32_t& n, std::int32_t& e) {
     Flight flight;
     flight.detailImage = detail;
     AllocateFlight(flight);
     BeginFlight(flight);
     std::vector<ViewRay> rays(kFramePixels);
     enum : char { kUnknown, kYes, kNo };
-    std::vector<char> sky(kLatestMs + 1, kUnknown);
+    std::vector<char> sky(static_cast<std::size_t>(latestMs) + 1, kUnknown);
     for (std::int32_t d = 0; d <= kLatestDriftMs; ++d) {
-        for (n = 1; 21 * n + d <= kLatestMs; ++n) {
+        for (n = 1; 21 * n + d <= latestMs; ++n) {
             e = 21 * n + d;
             if (sky[e] == kUnknown) {
                 sky[e] = SkyMatches(frame, visible, e, rays) ? kYes : kNo;
@@ -158,8 +165,7 @@ bool FindFrame(const std::vector<std::uint32_t>& frame, const std::vector<bool>&
     return false;
 }
 
-int Check(Display* display, const std::string& which, bool fit, const char* detailPath,
-          const char* outPath) {
+int GrabWindow(Display* display, const std::string& which, const char* outPath) {
     const Window window =
         which == "root" ? DefaultRootWindow(display) : std::strtoul(which.c_str(), nullptr, 0);
     XWindowAttributes attributes{};
@@ -171,9 +177,50 @@ int Check(Display* display, const std::string& which, bool fit, const char* deta
     if (image == nullptr) {
         return Fail("cannot read the window's pixels");
     }
+    std::vector<std::uint32_t> words = {static_cast<std::uint32_t>(attributes.width),
+                                        static_cast<std::uint32_t>(attributes.height)};
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            words.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        }
+    }
+    std::FILE* out = std::fopen(outPath, "wb");
+    if (out == nullptr || std::fwrite(words.data(), 4, words.size(), out) != words.size() ||
+        std::fclose(out) != 0) {
+        return Fail(std::string("cannot write ") + outPath);
+    }
+    return 0;
+}
+
+bool ReadGrab(const char* path, Grab& grab) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::uint32_t size[2] = {};
+    bool read = std::fread(size, 4, 2, file) == 2 && size[0] > 0 && size[1] > 0 &&
+                size[0] <= 16384 && size[1] <= 16384;
+    if (read) {
+        grab.width = static_cast<std::int32_t>(size[0]);
+        grab.height = static_cast<std::int32_t>(size[1]);
+        grab.pixels.resize(static_cast<std::size_t>(size[0]) * size[1]);
+        read = std::fread(grab.pixels.data(), 4, grab.pixels.size(), file) == grab.pixels.size();
+    }
+    std::fclose(file);
+    return read;
+}
+
+int Check(const char* grabPath, bool fit, const char* detailPath, std::int32_t latestMs,
+          const char* outPath) {
+    Grab image;
+    if (!ReadGrab(grabPath, image)) {
+        return Fail(std::string("cannot read the pixels in ") + grabPath);
+    }
+    const std::int32_t windowWidth = image.width;
+    const std::int32_t windowHeight = image.height;
     const FrameScale scale =
-        fit ? ScaleToFit(attributes.width, attributes.height, kFrameWidth, kFrameHeight)
-            : ScaleToCover(attributes.width, attributes.height, kFrameWidth, kFrameHeight);
+        fit ? ScaleToFit(windowWidth, windowHeight, kFrameWidth, kFrameHeight)
+            : ScaleToCover(windowWidth, windowHeight, kFrameWidth, kFrameHeight);
     std::vector<std::uint32_t> frame;
     std::string error;
     if (!ReadFrame(image, scale, frame, error)) {
@@ -185,9 +232,8 @@ int Check(Display* display, const std::string& which, bool fit, const char* deta
         for (int column = 0; column < kFrameWidth; ++column) {
             const int top = scale.y + (kFrameHeight - 1 - row) * scale.factor;
             const int left = scale.x + column * scale.factor;
-            visible[row * kFrameWidth + column] = left + scale.factor > 0 &&
-                                                  left < attributes.width &&
-                                                  top + scale.factor > 0 && top < attributes.height;
+            visible[row * kFrameWidth + column] = left + scale.factor > 0 && left < windowWidth &&
+                                                  top + scale.factor > 0 && top < windowHeight;
         }
     }
     DetailImage detail{};
@@ -198,8 +244,8 @@ int Check(Display* display, const std::string& which, bool fit, const char* deta
     std::fclose(stream);
     std::int32_t n = 0;
     std::int32_t e = 0;
-    if (!FindFrame(frame, visible, detail, n, e)) {
-        return Fail("the window shows no frame of the flight up to " + std::to_string(kLatestMs) +
+    if (!FindFrame(frame, visible, detail, latestMs, n, e)) {
+        return Fail("the window shows no frame of the flight up to " + std::to_string(latestMs) +
                     " ms");
     }
     for (int i = 0; i < kFramePixels; ++i) {
@@ -246,6 +292,9 @@ int main(int argc, char** argv) {
     if (mode == "same" && argc == 4) {
         return Same(argv[2], argv[3]);
     }
+    if (mode == "check" && argc == 7) {
+        return Check(argv[2], std::string(argv[3]) == "fit", argv[4], std::atoi(argv[5]), argv[6]);
+    }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return Fail("cannot open the X display");
@@ -253,9 +302,10 @@ int main(int argc, char** argv) {
     if (mode == "window" && argc == 4) {
         return MakeWindow(display, std::atoi(argv[2]), std::atoi(argv[3]));
     }
-    if (mode == "check" && argc == 6) {
-        return Check(display, argv[2], std::string(argv[3]) == "fit", argv[4], argv[5]);
+    if (mode == "grab" && argc == 4) {
+        return GrabWindow(display, argv[2], argv[3]);
     }
     return Fail(
-        "usage: saver_probe window W H | check WINDOW|root cover|fit DETAIL OUT | same A B");
+        "usage: saver_probe window W H | grab WINDOW|root PIXELS | check PIXELS cover|fit DETAIL "
+        "OUT | same A B");
 }
