@@ -82,10 +82,6 @@ SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* wind
             return SaverParse::kError;
         }
     }
-    if (windowGiven && root) {
-        error = "-window-id and -root name two windows";
-        return SaverParse::kError;
-    }
     if (windowGiven) {
         parsed.target.window = SaverWindow::kGiven;
     } else if (windowVariable != nullptr && windowVariable[0] != '\0') {

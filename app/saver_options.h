@@ -21,9 +21,9 @@ extern const char kSaverUsage[];
 bool ParseWindowId(std::string_view text, std::uint32_t& id);
 
 // Parses argv[1..argc) (each option with one dash or two; -h, -help or --help anywhere asks for
-// the help) and the value of
-// XSCREENSAVER_WINDOW (null when unset). -window-id wins over the variable, which wins over -root;
-// with none the saver opens its own window. On kError `error` is one line naming the problem and
-// `options` is left as it was.
+// the help) and the value of XSCREENSAVER_WINDOW (null when unset). -window-id wins over the
+// variable, which wins over -root (the settings dialog's preview adds -window-id to a command that
+// has -root); with none the saver opens its own window. On kError `error` is one line naming the
+// problem and `options` is left as it was.
 SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* windowVariable,
                              SaverOptions& options, std::string& error);

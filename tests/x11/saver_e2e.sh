@@ -177,7 +177,6 @@ case_bad_option() {
     expect_refusal 2 -window-id 0x12zz
     expect_refusal 2 -window-id 99999999999
     expect_refusal 2 -window-id
-    expect_refusal 2 -root -window-id 5
     expect_refusal 2 -detail "$WORK/missing.raw"
     expect_refusal 2 -detail "$WORK"
     XSCREENSAVER_WINDOW=junk expect_refusal 2 -root
