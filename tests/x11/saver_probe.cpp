@@ -27,7 +27,9 @@
 
 #include "app/flight.h"
 #include "display/frame_scale.h"
+#include "render/fpu.h"
 #include "render/frame.h"
+#include "render/render_frame.h"
 #include "render/view_rays.h"
 #include "terrain/detail_image.h"
 
@@ -36,8 +38,6 @@ namespace {
 constexpr std::uint32_t kSky = 0x007755DDu;
 constexpr std::uint32_t kGround = 0x77000000u;
 constexpr std::uint32_t kNotShown = 0xFFFFFFFFu;
-// The most the module is looked for behind its pace, in all.
-constexpr std::int32_t kLatestDriftMs = 1000;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "saver_probe: %s\n", message.c_str());
@@ -128,32 +128,46 @@ bool SkyMatches(const std::vector<std::uint32_t>& frame, const std::vector<bool>
     return true;
 }
 
-// Finds the frame count n and elapsed time e whose frame equals `frame` on its visible pixels.
-// Each frame comes at least 21 ms after the one before, so e = 21 n + d with d >= 0, and d stays
-// small while the module keeps its pace: the smallest d are tried first. The sky depends on e
-// alone, so only an e whose sky matches is drawn.
+// Finds the frame count n and elapsed time e whose frame equals `frame` on its visible pixels,
+// the latest e first: the frame shown is one of the last drawn. Each frame comes at least 21 ms
+// after the one before, so n <= e / 21. The sky depends on e alone, so the rays of each e are
+// built once and the ground checked only where the sky matches: first a few pixels, each ray
+// marched alone, then the whole frame as RenderFrame draws it.
 bool FindFrame(const std::vector<std::uint32_t>& frame, const std::vector<bool>& visible,
                const DetailImage& detail, std::int32_t latestMs, std::int32_t& n, std::int32_t& e) {
     Flight flight;
     flight.detailImage = detail;
     AllocateFlight(flight);
     BeginFlight(flight);
+    std::vector<int> samples;
+    for (int i = 0; i < kFramePixels; i += 127) {
+        if (visible[i]) {
+            samples.push_back(i);
+        }
+    }
     std::vector<ViewRay> rays(kFramePixels);
-    enum : char { kUnknown, kYes, kNo };
-    std::vector<char> sky(static_cast<std::size_t>(latestMs) + 1, kUnknown);
-    for (std::int32_t d = 0; d <= kLatestDriftMs; ++d) {
-        for (n = 1; 21 * n + d <= latestMs; ++n) {
-            e = 21 * n + d;
-            if (sky[e] == kUnknown) {
-                sky[e] = SkyMatches(frame, visible, e, rays) ? kYes : kNo;
+    for (e = latestMs; e >= 21; --e) {
+        if (!SkyMatches(frame, visible, e, rays)) {
+            continue;
+        }
+        for (n = e / 21; n >= 1; --n) {
+            CameraState camera;
+            SkipCamera(camera, static_cast<std::uint64_t>(n));
+            const MarchOrigin origin = OriginOf(camera);
+            SetExtendedPrecision();
+            bool same = true;
+            for (std::size_t s = 0; s < samples.size() && same; ++s) {
+                std::uint32_t word = 0;
+                flight.render.march(&rays[kFramePixels - 1 - samples[s]], 1, *flight.heightMap,
+                                    origin, &word);
+                same = word == frame[samples[s]];
             }
-            if (sky[e] == kNo) {
+            if (!same) {
                 continue;
             }
             flight.render.camera = CameraState{};
             SkipCamera(flight.render.camera, static_cast<std::uint64_t>(n - 1));
             DrawFlightFrame(&flight, e);
-            bool same = true;
             for (int i = 0; i < kFramePixels && same; ++i) {
                 same = !visible[i] || flight.framebuffer[i] == frame[i];
             }
