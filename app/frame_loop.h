@@ -10,6 +10,12 @@ using FrameFn = void (*)(void* context, std::int32_t elapsedMs);
 // began: the tick difference must exceed it.
 inline constexpr std::int32_t kFrameIntervalMs = 20;
 
+// Whether a frame is due at `nowTick`: more than 20 ms after `lastFrameTick`, the difference
+// taken modulo 2^32 so that the pacing holds across a wrap of the tick.
+inline bool FrameDue(std::uint32_t nowTick, std::uint32_t lastFrameTick) {
+    return static_cast<std::int32_t>(nowTick - lastFrameTick) > kFrameIntervalMs;
+}
+
 // The loop's clock between passes.
 struct FrameLoop {
     std::uint32_t startTick;
