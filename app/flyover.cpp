@@ -5,9 +5,7 @@
 #include "app/frame_loop.h"
 #include "display/display.h"
 #include "render/frame.h"
-#include "render/march_fast.h"
 #include "terrain/detail_image.h"
-#include "terrain/height_map.h"
 
 namespace {
 
@@ -22,33 +20,12 @@ bool StartFlight(Flight& flight) {
     EndFlight(flight);
     flight.detailImage = DetailImage{};
     LoadDetailImage(flight.detailStream, flight.detailImage);
-
-    // Allocated in this order and kept for the whole run: the frame loop allocates nothing.
-    flight.framebuffer = std::make_unique<std::uint32_t[]>(kFramePixels);  // all zero
-    flight.viewRays.reset(new ViewRay[kFramePixels]);
-    flight.heightMap.reset(new HeightMap);
-
+    AllocateFlight(flight);
     if (!OpenDisplay(kWindowX, kWindowY, kFrameWidth, kFrameHeight)) {
         return false;
     }
-    SynthesizeHeightMap(*flight.heightMap, flight.detailImage);
-    flight.render = RenderState{};
-    flight.render.viewRays = flight.viewRays.get();
-    flight.render.heightMap = flight.heightMap.get();
-    flight.render.march = SelectMarch();
+    BeginFlight(flight);
     return true;
-}
-
-void DrawFlightFrame(void* flight, std::int32_t elapsedMs) {
-    Flight& f = *static_cast<Flight*>(flight);
-    RenderFrame(f.render, elapsedMs, f.framebuffer.get(), kFrameWidth, kFrameHeight);
-}
-
-void EndFlight(Flight& flight) {
-    if (flight.detailStream != nullptr) {
-        std::fclose(flight.detailStream);
-        flight.detailStream = nullptr;
-    }
 }
 
 int RunFlyover() {

@@ -13,8 +13,7 @@ bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn ren
         return false;
     }
     const std::uint32_t nowTick = ReadTick();
-    // Differences are taken modulo 2^32, so the pacing holds across a wrap of the tick.
-    if (static_cast<std::int32_t>(nowTick - loop.lastFrameTick) <= kFrameIntervalMs) {
+    if (!FrameDue(nowTick, loop.lastFrameTick)) {
         return true;
     }
     PresentFrame(framebuffer);

@@ -50,12 +50,7 @@ bool ReadDetail(const std::string& path, DetailImage& image, std::string& error)
     if (opened || path.empty()) {  // without --detail the file is optional: zeros without it
         return true;
     }
-    std::error_code code;
-    const fs::file_type type = fs::status(path, code).type();
-    const char* reason = type == fs::file_type::not_found ? "no such file"
-                         : type != fs::file_type::regular ? "not a regular file"
-                                                          : "cannot be opened";
-    error = "--detail " + path + ": " + reason;
+    error = "--detail " + path + ": " + DetailFileProblem(path.c_str());
     return false;
 }
 
@@ -166,7 +161,7 @@ bool CommitOutputs(Outputs& outputs) {
 MarchFn MarchOf(MarchChoice choice) {
     switch (choice) {
         case MarchChoice::kReference:
-            return MarchRaysTargetReference;
+            return MarchRaysReference;
         case MarchChoice::kSoft:
             return MarchRaysReferenceSoft;
         case MarchChoice::kPortable:
