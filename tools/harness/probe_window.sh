@@ -1,11 +1,13 @@
 # shellcheck shell=bash
-# A plain X window of the tests' and benchmark's own, for a screensaver module to draw into (sourced after
-# xvfb.sh): made, resized and destroyed through x11_saver_probe.
+# A plain X window of the tests' and benchmark's own, for a screensaver module to draw into
+# (sourced after xvfb.sh): made, resized and destroyed through x11_saver_probe.
 
 # Makes a window of $2 x $3 with the probe $1; sets WINDOW_ID and keeps the probe's input open
 # on descriptor 7.
 start_probe_window() {
     mkfifo "$X11_TEST_DIR/window-input"
+    # The probe opens its output only once its input is open, so the file must exist before.
+    : >"$X11_TEST_DIR/window-id"
     "$1" window "$2" "$3" <"$X11_TEST_DIR/window-input" >"$X11_TEST_DIR/window-id" &
     PROBE_WINDOW_PID=$!
     track "$PROBE_WINDOW_PID"
