@@ -15,14 +15,8 @@ namespace {
 constexpr std::int32_t kWindowX = 0;
 constexpr std::int32_t kWindowY = 0;
 
-}  // namespace
-
-bool StartFlight(Flight& flight) {
-    // The detail image lives for the whole run; its stream stays open until the flight ends.
-    EndFlight(flight);
-    flight.detailImage = DetailImage{};
-    LoadDetailImage(flight.detailStream, flight.detailImage);
-
+// The start-up after the detail image is read: the buffers, the window and the heightmap.
+bool StartFlightAfterDetail(Flight& flight) {
     // Allocated in this order and kept for the whole run: the frame loop allocates nothing.
     flight.framebuffer = std::make_unique<std::uint32_t[]>(kFramePixels);  // all zero
     flight.viewRays.reset(new ViewRay[kFramePixels]);
@@ -37,6 +31,23 @@ bool StartFlight(Flight& flight) {
     flight.render.heightMap = flight.heightMap.get();
     flight.render.march = SelectMarch();
     return true;
+}
+
+}  // namespace
+
+bool StartFlight(Flight& flight) {
+    // The detail image lives for the whole run; its stream stays open until the flight ends.
+    EndFlight(flight);
+    flight.detailImage = DetailImage{};
+    LoadDetailImage(flight.detailStream, flight.detailImage);
+    return StartFlightAfterDetail(flight);
+}
+
+bool StartFlightWithDetail(Flight& flight, const char* detailPath) {
+    EndFlight(flight);
+    flight.detailImage = DetailImage{};
+    ReadDetailFile(flight.detailStream, detailPath, flight.detailImage);
+    return StartFlightAfterDetail(flight);
 }
 
 void DrawFlightFrame(void* flight, std::int32_t elapsedMs) {

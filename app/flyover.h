@@ -23,6 +23,10 @@ struct Flight {
 // no display; the detail stream is then open all the same.
 bool StartFlight(Flight& flight);
 
+// Start-up as StartFlight, but the detail image comes from `detailPath` when that names a regular
+// file, else it is all zero; no file is created.
+bool StartFlightWithDetail(Flight& flight, const char* detailPath);
+
 // Draws the flight's next image into its framebuffer; a FrameFn for the frame loop, whose
 // context is the Flight.
 void DrawFlightFrame(void* flight, std::int32_t elapsedMs);

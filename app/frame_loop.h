@@ -18,6 +18,10 @@ struct FrameLoop {
 // Reads the start tick; the first frame is due more than 20 ms after it.
 FrameLoop StartFrameLoop();
 
+// Milliseconds from `nowTick` until the first tick at which the next frame is due; 0 when it is
+// due now.
+std::uint32_t MsUntilFrameDue(const FrameLoop& loop, std::uint32_t nowTick);
+
 // One pass: returns false when Escape is down; otherwise, when more than 20 ms have passed since
 // the previous frame began, presents `framebuffer` and calls render, and returns true.
 bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render, void* context);

@@ -20,7 +20,7 @@ else()
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-foreach(program flyover flyover-capture flyover-detail)
+foreach(program flyover flyover-scr flyover-capture flyover-detail)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${flyover_program_dir})
     endif()

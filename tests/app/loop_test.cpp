@@ -98,6 +98,26 @@ TEST(FrameLoop, EachFramePresentsThePreviousImage) {
     EXPECT_EQ(Headless().presented.size(), 3u);
 }
 
+TEST(FrameLoop, MsUntilFrameDueCountsToTheFirstTickPast20Ms) {
+    struct Case {
+        std::uint32_t lastFrameTick;
+        std::uint32_t nowTick;
+        std::uint32_t wait;
+    };
+    constexpr Case kCases[] = {
+        {1000, 1000, 21},                    // a frame just began
+        {1000, 1020, 1},                     // exactly 20 ms: not yet
+        {1000, 1021, 0},                     // due
+        {1000, 1500, 0},                     // late: due at once, no time made up
+        {0xFFFFFFF0u, 0xFFFFFFF0u + 15, 6},  // across the tick's wrap
+        {0xFFFFFFF0u, 5, 0},
+    };
+    for (const Case& c : kCases) {
+        const FrameLoop loop{0, c.lastFrameTick};
+        EXPECT_EQ(MsUntilFrameDue(loop, c.nowTick), c.wait) << c.lastFrameTick << " " << c.nowTick;
+    }
+}
+
 // The whole program on the headless display, in an empty working directory.
 class Program : public InEmptyDirectory {
 protected:

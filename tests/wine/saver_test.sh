@@ -1,0 +1,216 @@
+#!/bin/bash
+# saver_test.sh WIN32_DIR WORK_DIR CAPTURE: runs the Windows screensaver flyover.scr under Wine on
+# a private 640x480 Xvfb screen in every form Windows starts it with. Full screen ("/s", "-s",
+# "/S", "-S"): it covers the screen, topmost, with the frame scaled by 3 and centred (each 3x3 block
+# one colour, equal to a frame that CAPTURE draws over the "pic.raw" beside the .scr), a move of
+# 2 pixels leaves it running, and a larger move, a key, a mouse button or WM_CLOSE ends it with
+# exit code 0. Preview ("/p HWND", "/p:HWND", in a window that saver_host.exe makes): the frame
+# scaled by 2 over the all-zero detail image fills that window, and destroying it ends the saver
+# with code 0. Settings ("/c", "/c:HWND", nothing): a message box, closed with Return, code 0.
+# An unknown form ends with code 2. It is started in a folder of its own, and no file appears.
+set -euo pipefail
+
+win32_dir=$(cd "$1" && pwd)
+mkdir -p "$2"
+work=$(cd "$2" && pwd)
+capture=$(readlink -f "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+host=$win32_dir/tests/wine/saver_host.exe
+# A prefix of its own: its desktop process binds to this test's X screen.
+prefix=$win32_dir/wineprefix-saver
+
+# shellcheck source=tests/wine/wine_screen.sh
+source "$here/wine_screen.sh"
+
+[ -f "$win32_dir/bin/flyover.scr" ] || fail "no $win32_dir/bin/flyover.scr: build the Windows tree first"
+[ -f "$host" ] || fail "no $host: build the Windows tree first"
+rm -rf "${work:?}"/*
+start_wine_screen "$prefix" 640x480
+
+# The saver with the shipped detail file beside it, and one alone; both started from an empty
+# working directory, as Windows starts them from its system folder.
+mkdir "$work/saver" "$work/bare" "$work/cwd"
+cp "$win32_dir/bin/flyover.scr" "$win32_dir/bin/pic.raw" "$work/saver/"
+cp "$win32_dir/bin/flyover.scr" "$work/bare/"
+: >"$work/zero.raw"
+
+now_ms() {
+    date +%s%3N
+}
+
+# launch FOLDER ARGS...: starts FOLDER/flyover.scr with ARGS in the background.
+launch() {
+    local folder=$1
+    shift
+    echo "== flyover.scr $*"
+    launched=$(now_ms)
+    (cd "$work/cwd" && exec "$here/wine-run.sh" "$prefix" "$folder/flyover.scr" "$@") &
+    saver_pid=$!
+    track "$saver_pid"
+}
+
+# expect_exit CODE SECONDS: the saver ends within SECONDS with exit code CODE.
+expect_exit() {
+    wait_exit "$saver_pid" "$2" || fail "still running $2 s later"
+    local status=0
+    wait "$saver_pid" || status=$?
+    saver_pid=
+    [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"
+    echo "ended with exit code $status"
+}
+
+# await WHAT COMMAND...: runs COMMAND every 0.1 s until it succeeds, for up to 30 s, while the
+# saver runs.
+await() {
+    local what=$1
+    shift
+    for _ in $(seq 300); do
+        "$@" && return
+        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before $what"
+        sleep 0.1
+    done
+    fail "$what: not within 30 s"
+}
+
+# The id of a visible window titled "flyover", when there is one.
+titled_window() {
+    xdotool search --onlyvisible --name '^flyover$' 2>/dev/null | head -n 1 | grep .
+}
+
+# saver_window: the id of the saver's window, or of its message box.
+saver_window() {
+    await "showing a window" titled_window
+}
+
+# box ID: the window's "X Y WIDTH HEIGHT" on the screen.
+box() {
+    xwininfo -id "$1" |
+        awk -F: '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
+                 /Width/ {w = $2} /Height/ {h = $2} END {print x + 0, y + 0, w + 0, h + 0}'
+}
+
+# geometry ID: the window's place and size as "X,Y WxH".
+geometry() {
+    local x y w h
+    read -r x y w h < <(box "$1")
+    echo "$x,$y ${w}x$h"
+}
+
+# lit X Y: whether the screen's pixel (X, Y) is other than black.
+lit() {
+    [ "$(import -window root -crop "1x1+$1+$2" -depth 8 rgb:- | od -An -tu1 | tr -d ' ')" != 000 ]
+}
+
+# shown X Y: waits until the saver has drawn at (X, Y).
+shown() {
+    await "drawing at ($1, $2)" lit "$1" "$2"
+}
+
+# shot_matches GEOMETRY DETAIL FACTOR X Y: the saver stopped for a moment, its pixels in GEOMETRY
+# (WxH+0+0) show a frame drawn over DETAIL, scaled by FACTOR with its corner at (X, Y).
+shot_matches() {
+    local size=${1%%+*} elapsed
+    kill -STOP "$saver_pid"
+    elapsed=$(($(now_ms) - launched))
+    import -window root -crop "$1" -depth 8 "rgb:$work/shot.rgb"
+    kill -CONT "$saver_pid"
+    python3 "$here/match_frame.py" "$capture" "$2" "$work/shot.rgb" "${size%x*}" "${size#*x}" \
+        "$3" "$4" "$5" "$elapsed" || fail "the shot is not a frame of the flight"
+}
+
+# --- Full screen.
+# Cover: 640x480 takes the factor 3 (768x768), centred at (-64, -144). The pointer starts in the
+# middle of the screen (a --sync move there would wait for a move that never comes).
+xdotool mousemove 320 240
+launch "$work/saver" /s
+window=$(saver_window)
+[ "$(geometry "$window")" = "0,0 640x480" ] || fail "the window is at $(geometry "$window")"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the window is not topmost"
+shown 320 240
+shot_matches 640x480+0+0 "$work/saver/pic.raw" 3 -64 -144
+xdotool mousemove --sync 322 238
+sleep 0.5
+kill -0 "$saver_pid" 2>/dev/null || fail "a move of 2 pixels ended the saver"
+xdotool mousemove --sync 380 300
+expect_exit 0 5
+
+# Each end, each with another of the forms.
+end_by() {
+    local form=$1
+    shift
+    xdotool mousemove 320 240
+    launch "$work/saver" "$form"
+    saver_window >/dev/null
+    shown 320 240
+    "$@"
+    expect_exit 0 5
+}
+end_by -s xdotool key a
+end_by /S xdotool click 1
+end_by -S "$here/wine-run.sh" "$prefix" "$host" close "flyover saver"
+
+# --- Preview: 300x200 takes the factor 2 (512x512), centred at (-106, -156).
+# preview_host: starts saver_host.exe's window and sets preview to its handle.
+preview_host() {
+    coproc HOST { exec "$here/wine-run.sh" "$prefix" "$host" preview 300 200; }
+    # shellcheck disable=SC2153 # set by coproc
+    host_pid=$HOST_PID
+    track "$host_pid"
+    read -r -t 30 preview <&"${HOST[0]}" || fail "saver_host.exe made no window"
+    preview=${preview%$'\r'}
+    echo "preview window $preview"
+}
+
+# destroy_host: has saver_host.exe destroy its window, then the saver ends with code 0.
+destroy_host() {
+    echo >&"${HOST[1]}"
+    read -r -t 10 _ <&"${HOST[0]}" || fail "saver_host.exe did not destroy its window"
+    expect_exit 0 5
+    wait "$host_pid" || fail "saver_host.exe failed"
+    host_pid=
+}
+
+preview_host
+launch "$work/bare" /p "$preview"
+shown 150 100
+shot_matches 300x200+0+0 "$work/zero.raw" 2 -106 -156
+destroy_host
+
+preview_host
+launch "$work/bare" "/p:$preview"
+shown 150 100
+destroy_host
+
+# --- Settings: a message box, and the saver ends with code 0 once it is closed.
+settings() {
+    launch "$work/saver" "$@"
+    local message x y w h
+    message=$(saver_window)
+    echo "message box at $(geometry "$message")"
+    read -r x y w h < <(box "$message")
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    xdotool windowfocus "$message" 2>/dev/null || true
+    xdotool key Return
+    expect_exit 0 10
+}
+settings /c
+settings
+preview_host
+settings "/c:$preview"
+destroy_host_quietly() {
+    echo >&"${HOST[1]}"
+    wait "$host_pid" || fail "saver_host.exe failed"
+    host_pid=
+}
+destroy_host_quietly
+
+# --- No such form.
+launch "$work/saver" /x
+expect_exit 2 10
+
+[ -z "$(ls -A "$work/cwd")" ] || fail "files appeared in the working directory: $(ls -A "$work/cwd")"
+[ "$(cd "$work/saver" && find . | sort | tr '\n' ' ')" = ". ./flyover.scr ./pic.raw " ] ||
+    fail "files appeared beside the saver"
+[ "$(cd "$work/bare" && find . | sort | tr '\n' ' ')" = ". ./flyover.scr " ] ||
+    fail "files appeared beside the saver"
+echo "PASS"
