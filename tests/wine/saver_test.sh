@@ -1,13 +1,15 @@
 #!/bin/bash
 # saver_test.sh WIN32_DIR WORK_DIR CAPTURE: runs the Windows screensaver flyover.scr under Wine on
-# a private 640x480 Xvfb screen in every form Windows starts it with. Full screen ("/s", "-s",
-# "/S", "-S"): it covers the screen, topmost, with the frame scaled by 3 and centred (each 3x3 block
-# one colour, equal to a frame that CAPTURE draws over the "pic.raw" beside the .scr), a move of
-# 2 pixels leaves it running, and a larger move, a key, a mouse button or WM_CLOSE ends it with
-# exit code 0. Preview ("/p HWND", "/p:HWND", in a window that saver_host.exe makes): the frame
-# scaled by 2 over the all-zero detail image fills that window, and destroying it ends the saver
-# with code 0. Settings ("/c", "/c:HWND", nothing): a message box, closed with Return, code 0.
-# An unknown form ends with code 2. It is started in a folder of its own, and no file appears.
+# a private 640x480 Xvfb screen in every form Windows starts it with, from an empty working
+# directory; no file appears anywhere.
+#  - Full screen ("/s", "-s", "/S", "-S"): it covers the screen, topmost, with the frame scaled by
+#    3 and centred (each 3x3 block one colour, equal to a frame that CAPTURE draws over the
+#    "pic.raw" beside the .scr, or over the all-zero image without one); a move of 2 pixels leaves
+#    it running, and a larger move, a key, a mouse button or WM_CLOSE ends it with exit code 0.
+#  - Preview ("/p HWND", "/p:HWND", in a window that saver_host.exe makes): a child window fills
+#    that window and follows its size, and destroying the window ends the saver with code 0.
+#  - Settings ("/c", "/c:HWND", nothing): a message box, closed with Return, then code 0.
+#  - An unknown form ends with code 2.
 set -euo pipefail
 
 win32_dir=$(cd "$1" && pwd)
@@ -32,7 +34,6 @@ start_wine_screen "$prefix" 640x480
 mkdir "$work/saver" "$work/bare" "$work/cwd"
 cp "$win32_dir/bin/flyover.scr" "$win32_dir/bin/pic.raw" "$work/saver/"
 cp "$win32_dir/bin/flyover.scr" "$work/bare/"
-: >"$work/zero.raw"
 
 now_ms() {
     date +%s%3N
@@ -96,14 +97,14 @@ geometry() {
     echo "$x,$y ${w}x$h"
 }
 
-# lit X Y: whether the screen's pixel (X, Y) is other than black.
+# lit GEOMETRY: whether any pixel of the screen in GEOMETRY (WxH+X+Y) is other than black.
 lit() {
-    [ "$(import -window root -crop "1x1+$1+$2" -depth 8 rgb:- | od -An -tu1 | tr -d ' ')" != 000 ]
+    [ "$(import -window root -crop "$1" -depth 8 rgb:- | tr -d '\000' | head -c 1 | wc -c)" -ne 0 ]
 }
 
-# shown X Y: waits until the saver has drawn at (X, Y).
+# shown GEOMETRY: waits until the saver has drawn something other than black in GEOMETRY.
 shown() {
-    await "drawing at ($1, $2)" lit "$1" "$2"
+    await "drawing in $1" lit "$1"
 }
 
 # shot_matches GEOMETRY DETAIL FACTOR X Y: the saver stopped for a moment, its pixels in GEOMETRY
@@ -126,7 +127,7 @@ launch "$work/saver" /s
 window=$(saver_window)
 [ "$(geometry "$window")" = "0,0 640x480" ] || fail "the window is at $(geometry "$window")"
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the window is not topmost"
-shown 320 240
+shown 64x64+288+208
 shot_matches 640x480+0+0 "$work/saver/pic.raw" 3 -64 -144
 xdotool mousemove --sync 322 238
 sleep 0.5
@@ -134,18 +135,26 @@ kill -0 "$saver_pid" 2>/dev/null || fail "a move of 2 pixels ended the saver"
 xdotool mousemove --sync 380 300
 expect_exit 0 5
 
-# Each end, each with another of the forms.
+# The other ends, each with another of the forms.
 end_by() {
     local form=$1
     shift
     xdotool mousemove 320 240
     launch "$work/saver" "$form"
     saver_window >/dev/null
-    shown 320 240
+    shown 64x64+288+208
     "$@"
     expect_exit 0 5
 }
-end_by -s xdotool key a
+# Without a pic.raw beside it, the flight is over the all-zero image; a key ends it.
+: >"$work/empty.raw"
+xdotool mousemove 320 240
+launch "$work/bare" -s
+saver_window >/dev/null
+shown 64x64+288+208
+shot_matches 640x480+0+0 "$work/empty.raw" 3 -64 -144
+xdotool key a
+expect_exit 0 5
 end_by /S xdotool click 1
 end_by -S "$here/wine-run.sh" "$prefix" "$host" close "flyover saver"
 
@@ -170,15 +179,28 @@ destroy_host() {
     host_pid=
 }
 
+# child_is TEXT: whether saver_host.exe reports its window's first child as TEXT.
+child_is() {
+    local line
+    echo child >&"${HOST[1]}"
+    read -r -t 10 line <&"${HOST[0]}" || fail "saver_host.exe did not answer"
+    [ "${line%$'\r'}" = "$1" ]
+}
+
+# NOTE: Wine draws nothing that a program draws into a child of another process's window (its
+# drawing goes to no surface), so the preview's pixels cannot be seen here; the child window,
+# its size, its following the preview's size and the end are checked, and the frames' pixels
+# full screen.
 preview_host
 launch "$work/bare" /p "$preview"
-shown 150 100
-shot_matches 300x200+0+0 "$work/zero.raw" 2 -106 -156
+await "a child window in the preview" child_is "flyover saver 300x200"
+echo "360 240" >&"${HOST[1]}"
+await "the child following the preview's size" child_is "flyover saver 360x240"
 destroy_host
 
 preview_host
 launch "$work/bare" "/p:$preview"
-shown 150 100
+await "a child window in the preview" child_is "flyover saver 300x200"
 destroy_host
 
 # --- Settings: a message box, and the saver ends with code 0 once it is closed.
