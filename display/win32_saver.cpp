@@ -96,7 +96,8 @@ bool RegisterSaverClass(HINSTANCE instance) {
     windowClass.hInstance = instance;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     windowClass.lpszClassName = kClassName;
-    return RegisterClassA(&windowClass) != 0;
+    // A second window in the same process, as in the tests, finds the class registered.
+    return RegisterClassA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 HWND CreateSaverWindow(HINSTANCE instance) {
@@ -145,6 +146,7 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
     // The saver's window is placed by what it covers, not by the program's window position.
     (void)x;
     (void)y;
+    ended = false;
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     if (!RegisterSaverClass(instance)) {
         return false;

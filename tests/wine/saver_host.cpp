@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/wine/preview_window.h"
+
 namespace {
 
 constexpr UINT kDestroyMessage = WM_APP;
@@ -69,15 +71,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 int Preview(int width, int height) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = HostProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = "saver preview host";
-    RegisterClassA(&windowClass);
-    const HWND window =
-        CreateWindowExA(0, windowClass.lpszClassName, "saver preview host", WS_POPUP | WS_VISIBLE,
-                        0, 0, width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    const HWND window = MakePreviewWindow("saver preview host", HostProc, width, height);
     if (window == nullptr) {
         return 1;
     }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # saver_test.sh WIN32_DIR WORK_DIR CAPTURE: runs the Windows screensaver flyover.scr under Wine on
-# a private 640x480 Xvfb screen in every form Windows starts it with, from an empty working
-# directory; no file appears anywhere.
+# a private 640x480 Xvfb screen under openbox, in every form Windows starts it with, from an empty
+# working directory; no file appears anywhere. First the window backend's own tests
+# (win32_saver_test.exe) run on that screen.
 #  - Full screen ("/s", "-s", "/S", "-S"): it covers the screen, topmost, with the frame scaled by
 #    3 and centred (each 3x3 block one colour, equal to a frame that CAPTURE draws over the
 #    "pic.raw" beside the .scr, or over the all-zero image without one); a move of 2 pixels leaves
@@ -26,8 +27,11 @@ source "$here/wine_screen.sh"
 
 [ -f "$win32_dir/bin/flyover.scr" ] || fail "no $win32_dir/bin/flyover.scr: build the Windows tree first"
 [ -f "$host" ] || fail "no $host: build the Windows tree first"
+[ -f "$win32_dir/tests/wine/win32_saver_test.exe" ] || fail "no win32_saver_test.exe: build the Windows tree first"
 rm -rf "${work:?}"/*
 start_wine_screen "$prefix" 640x480
+# NOTE: without a window manager Wine waits 2 s for each window it hides to be withdrawn.
+start_wm openbox
 
 # The saver with the shipped detail file beside it, and one alone; both started from an empty
 # working directory, as Windows starts them from its system folder.
@@ -119,6 +123,10 @@ shot_matches() {
         "$3" "$4" "$5" "$elapsed" || fail "the shot is not a frame of the flight"
 }
 
+# --- The window backend's own tests, inside one process.
+"$here/wine-run.sh" "$prefix" "$win32_dir/tests/wine/win32_saver_test.exe" --gtest_brief=1 ||
+    fail "win32_saver_test.exe failed"
+
 # --- Full screen.
 # Cover: 640x480 takes the factor 3 (768x768), centred at (-64, -144). The pointer starts in the
 # middle of the screen (a --sync move there would wait for a move that never comes).
@@ -150,9 +158,11 @@ end_by() {
 : >"$work/empty.raw"
 xdotool mousemove 320 240
 launch "$work/bare" -s
-saver_window >/dev/null
+window=$(saver_window)
 shown 64x64+288+208
 shot_matches 640x480+0+0 "$work/empty.raw" 3 -64 -144
+# NOTE: the window manager leaves the keyboard focus where it was; Windows gives it to the saver.
+xdotool windowfocus "$window"
 xdotool key a
 expect_exit 0 5
 end_by /S xdotool click 1
