@@ -134,6 +134,19 @@ RECT FillArea() {
     return area;
 }
 
+// NOTE: Windows stretches the windows of a program that does not say it knows the screen's scale
+// (any setting above 100%) by a blur of its own; a program that says so gets the screen's real
+// pixels. The call is looked up, as Windows before Vista lacks it.
+void UseRealPixels() {
+    using SetAwareFn = BOOL(WINAPI*)();
+    if (const HMODULE user32 = GetModuleHandleA("user32.dll")) {
+        if (const auto setAware = reinterpret_cast<SetAwareFn>(
+                reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")))) {
+            setAware();
+        }
+    }
+}
+
 }  // namespace
 
 void ChooseSaverWindow(std::uint32_t preview) {
@@ -147,6 +160,7 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
     (void)x;
     (void)y;
     ended = false;
+    UseRealPixels();
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     if (!RegisterSaverClass(instance)) {
         return false;
