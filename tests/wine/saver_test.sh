@@ -127,10 +127,19 @@ shot_matches() {
 "$here/wine-run.sh" "$prefix" "$win32_dir/tests/wine/win32_saver_test.exe" --gtest_brief=1 ||
     fail "win32_saver_test.exe failed"
 
+# pointer_at X Y: the pointer moved to (X, Y), and there, before the saver starts: a move that
+# comes in while it starts ends it. (A --sync move to where the pointer is would wait for ever.)
+pointer_at() {
+    local x y
+    read -r x y < <(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')
+    if [ "$x" != "$1" ] || [ "$y" != "$2" ]; then
+        xdotool mousemove --sync "$1" "$2"
+    fi
+}
+
 # --- Full screen.
-# Cover: 640x480 takes the factor 3 (768x768), centred at (-64, -144). The pointer starts in the
-# middle of the screen (a --sync move there would wait for a move that never comes).
-xdotool mousemove 320 240
+# Cover: 640x480 takes the factor 3 (768x768), centred at (-64, -144).
+pointer_at 320 240
 launch "$work/saver" /s
 window=$(saver_window)
 [ "$(geometry "$window")" = "0,0 640x480" ] || fail "the window is at $(geometry "$window")"
@@ -147,7 +156,7 @@ expect_exit 0 5
 end_by() {
     local form=$1
     shift
-    xdotool mousemove 320 240
+    pointer_at 320 240
     launch "$work/saver" "$form"
     saver_window >/dev/null
     shown 64x64+288+208
@@ -156,7 +165,7 @@ end_by() {
 }
 # Without a pic.raw beside it, the flight is over the all-zero image; a key ends it.
 : >"$work/empty.raw"
-xdotool mousemove 320 240
+pointer_at 320 240
 launch "$work/bare" -s
 window=$(saver_window)
 shown 64x64+288+208
