@@ -28,6 +28,7 @@ std::int32_t frameHeight;
 POINT cursorStart;
 bool ended;
 
+// Ends the saver: its window goes, and QuitRequested answers true from now on.
 void EndSaver() {
     if (window != nullptr) {
         DestroyWindow(window);
@@ -35,6 +36,7 @@ void EndSaver() {
     ended = true;
 }
 
+// Whether `message` is a key or a mouse button going down.
 bool IsUserInput(UINT message) {
     switch (message) {
         case WM_KEYDOWN:
@@ -49,6 +51,7 @@ bool IsUserInput(UINT message) {
     }
 }
 
+// Whether the pointer is now more than a few pixels from where it was when the saver started.
 bool CursorMovedAway() {
     POINT now;
     GetCursorPos(&now);

@@ -58,6 +58,28 @@ std::vector<std::uint32_t> ReadClient(HWND window, int width, int height) {
     return pixels;
 }
 
+// Makes the client area of `window` width x height and waits until the window system agrees for
+// a while: under a window manager an earlier size can come back from the X server afterwards.
+void ResizeAndSettle(HWND window, int width, int height) {
+    int steady = 0;
+    for (int pass = 0; pass < 200 && steady < 5; ++pass) {
+        RECT client;
+        GetClientRect(window, &client);
+        if (client.right == width && client.bottom == height) {
+            ++steady;
+        } else {
+            steady = 0;
+            SetWindowPos(window, nullptr, 0, 0, width, height,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        }
+        Sleep(10);
+    }
+}
+
 std::uint32_t HandleOf(HWND window) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
 }
@@ -83,8 +105,7 @@ TEST(Win32Saver, PreviewCoversItsWindowAndFollowsItsSize) {
         {257, 100, 2, -128, -206},                            // one pixel wider needs the factor 2
     };
     for (const Size& s : kSizes) {
-        SetWindowPos(parent, nullptr, 0, 0, s.width, s.height,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ResizeAndSettle(parent, s.width, s.height);
         EXPECT_FALSE(QuitRequested());
         PresentFrame(frame.data());
         RECT client;
