@@ -6,8 +6,15 @@
 // Draws the next image into the framebuffer for `elapsedMs` since the loop began.
 using FrameFn = void (*)(void* context, std::int32_t elapsedMs);
 
-// Minimum tick difference, exclusive, between the starts of two frames.
+// A frame is due once more than this many milliseconds have passed since the previous one
+// began: the tick difference must exceed it.
 inline constexpr std::int32_t kFrameIntervalMs = 20;
+
+// Whether a frame is due at `nowTick`: more than 20 ms after `lastFrameTick`, the difference
+// taken modulo 2^32 so that the pacing holds across a wrap of the tick.
+inline bool FrameDue(std::uint32_t nowTick, std::uint32_t lastFrameTick) {
+    return static_cast<std::int32_t>(nowTick - lastFrameTick) > kFrameIntervalMs;
+}
 
 // The loop's clock between passes.
 struct FrameLoop {
@@ -15,17 +22,12 @@ struct FrameLoop {
     std::uint32_t lastFrameTick;
 };
 
-// Reads the start tick; the first frame is due more than 20 ms after it.
+// Reads the start tick, from which the first frame is due.
 FrameLoop StartFrameLoop();
 
-// Milliseconds from `nowTick` until the first tick at which the next frame is due; 0 when it is
-// due now.
-std::uint32_t MsUntilFrameDue(const FrameLoop& loop, std::uint32_t nowTick);
-
-// One pass: returns false when Escape is down; otherwise, when more than 20 ms have passed since
-// the previous frame began, presents `framebuffer` and calls render, and returns true.
+// One pass: returns false when Escape is down; otherwise, when a frame is due, presents
+// `framebuffer` and calls render, and returns true.
 bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render, void* context);
 
-// Reads the start tick, then busy-polls until Escape is down: whenever more than 20 ms have
-// passed since the previous frame began, presents `framebuffer` and calls render.
+// Reads the start tick, then busy-polls until Escape is down, making each frame when it is due.
 void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context);

@@ -2,13 +2,15 @@
 // frames are but asleep between them, or the settings box.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
-#include "app/flyover.h"
+#include "app/flight.h"
 #include "app/frame_loop.h"
-#include "app/saver_args.h"
+#include "app/scr_args.h"
 #include "display/display.h"
 #include "display/win32_saver.h"
+#include "render/frame.h"
 #include "terrain/detail_image.h"
 
 namespace {
@@ -18,43 +20,50 @@ constexpr int kExitUsage = 2;
 // Room for the longest path Windows has, 32,767 characters and the terminating zero.
 constexpr std::size_t kLongestPath = 32768;
 
+// Reads "pic.raw" beside the program when there is one; otherwise the image stays all zero.
+// Creates no file.
+void ReadDetailBesideProgram(DetailImage& image) {
+    static char path[kLongestPath];
+    const std::size_t folder = ProgramFolder(path, sizeof path - sizeof kDetailFileName);
+    if (folder == 0) {
+        return;
+    }
+    std::memcpy(path + folder, kDetailFileName, sizeof kDetailFileName);
+    std::FILE* stream = nullptr;
+    if (ReadDetailFile(stream, path, image)) {
+        std::fclose(stream);
+    }
+}
+
 int RunSaver(std::uint32_t preview) {
-    ChooseSaverWindow(preview);
-    // Without a known folder there is no detail file to read, and the image stays all zero.
-    static char detailPath[kLongestPath];
-    const std::size_t folder =
-        ProgramFolder(detailPath, sizeof detailPath - sizeof kDetailFileName);
-    if (folder != 0) {
-        std::memcpy(detailPath + folder, kDetailFileName, sizeof kDetailFileName);
-    } else {
-        detailPath[0] = '\0';
-    }
     Flight flight;
-    int exitCode = 1;
-    if (StartFlightWithDetail(flight, detailPath)) {
-        FrameLoop loop = StartFrameLoop();
-        while (RunFramePass(loop, flight.framebuffer.get(), DrawFlightFrame, &flight)) {
-            WaitForSaver(MsUntilFrameDue(loop, ReadTick()));
-        }
-        exitCode = 0;
+    ReadDetailBesideProgram(flight.detailImage);
+    AllocateFlight(flight);
+    ChooseSaverWindow(preview);
+    if (!OpenDisplay(0, 0, kFrameWidth, kFrameHeight)) {
+        return 1;
     }
-    EndFlight(flight);
-    return exitCode;
+    BeginFlight(flight);
+    FrameLoop loop = StartFrameLoop();
+    while (RunFramePass(loop, flight.framebuffer.get(), DrawFlightFrame, &flight)) {
+        SleepUntilTick(loop.lastFrameTick + kFrameIntervalMs + 1);
+    }
+    return 0;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-    const SaverCommand command = ParseSaverCommand(commandLine != nullptr ? commandLine : "");
+    const ScrCommand command = ParseScrCommand(commandLine != nullptr ? commandLine : "");
     switch (command.mode) {
-        case SaverMode::kFullScreen:
+        case ScrMode::kFullScreen:
             return RunSaver(0);
-        case SaverMode::kPreview:
+        case ScrMode::kPreview:
             return RunSaver(command.window);
-        case SaverMode::kSettings:
+        case ScrMode::kSettings:
             ShowSaverSettings(command.window);
             return 0;
-        case SaverMode::kInvalid:
+        case ScrMode::kInvalid:
             break;
     }
     return kExitUsage;

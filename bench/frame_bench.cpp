@@ -1,6 +1,7 @@
 // The frame and its parts: every march of this build on each scene, and the re-march's cost.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "bench/scenes.h"
@@ -14,9 +15,14 @@
 
 namespace {
 
-// The marches of this build; those a build lacks are null and reported as skipped.
+// The marches of this build, by the names the benchmarks report; those a build lacks are null
+// and reported as skipped.
+struct NamedMarch {
+    const char* name;
+    MarchFn march;
+};
 #ifdef FLYOVER_X86
-constexpr MarchFn kReferenceX87 = MarchRaysReference;
+constexpr MarchFn kReferenceX87 = MarchRaysReferenceX87;
 constexpr MarchFn kFastSse2 = MarchRaysFastSse2;
 constexpr MarchFn kFastAvx2 = MarchRaysFastAvx2;
 #else
@@ -24,25 +30,16 @@ constexpr MarchFn kReferenceX87 = nullptr;
 constexpr MarchFn kFastSse2 = nullptr;
 constexpr MarchFn kFastAvx2 = nullptr;
 #endif
-
-enum class Which { kWorst, kTypical, kShipped, kWalk, kSpeckle, kTie };
-
-Scene MakeScene(Which which) {
-    switch (which) {
-        case Which::kWorst:
-            return WorstScene();
-        case Which::kTypical:
-            return TypicalScene();
-        case Which::kShipped:
-            return ShippedScene();
-        case Which::kWalk:
-            return WalkScene();
-        case Which::kSpeckle:
-            return SpeckleScene();
-        default:
-            return TieScene();
-    }
-}
+const NamedMarch kMarches[] = {
+    {"reference", kReferenceX87},
+    {"reference_soft", MarchRaysReferenceSoft},
+    {"fast_portable", MarchRaysFastPortable},
+    {"fast_sse2", kFastSse2},
+    {"fast_avx2", kFastAvx2},
+};
+// The reference marches, for the cost of re-marching.
+const NamedMarch kReferences[] = {{"reference", kReferenceX87},
+                                  {"reference_soft", MarchRaysReferenceSoft}};
 
 // Whether `march` can run here; if not the benchmark is reported as skipped.
 bool Runnable(benchmark::State& state, MarchFn march) {
@@ -82,24 +79,18 @@ void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
     }
 }
 
-// One whole frame: camera, view rays and march (for the tie scene, with the angles at 0).
-void Frame(benchmark::State& state, Which which, MarchFn march) {
+// One whole frame: camera, view rays and march (for the tie scene, at its fixed angles).
+void FrameBenchmark(benchmark::State& state, const BenchScene& which, MarchFn march) {
     if (!Runnable(state, march)) {
         return;
     }
-    const Scene scene = MakeScene(which);
+    const Scene scene = which.make();
     std::vector<ViewRay> table(kFramePixels);
     std::vector<std::uint32_t> framebuffer(kFramePixels);
     RenderState render{scene.camera, table.data(), scene.map, march};
     MarchStats stats;
     for (auto _ : state) {
-        render.camera = scene.camera;
-        if (which == Which::kTie) {
-            stats.remarched = DrawTieFrame(render, framebuffer.data());
-        } else {
-            stats.remarched =
-                RenderFrame(render, scene.elapsedMs, framebuffer.data(), kFrameWidth, kFrameHeight);
-        }
+        stats.remarched = DrawScene(scene, render, framebuffer.data());
         benchmark::DoNotOptimize(framebuffer.data());
         benchmark::ClobberMemory();
     }
@@ -108,18 +99,21 @@ void Frame(benchmark::State& state, Which which, MarchFn march) {
                 march, stats);
 }
 
-// Draws the scene's frame once, leaving its view rays in `table`; returns the frame's origin.
-MarchOrigin DrawOnce(const Scene& scene, Which which, std::vector<ViewRay>& table,
-                     std::vector<std::uint32_t>& framebuffer) {
-    table.resize(kFramePixels);
-    framebuffer.resize(kFramePixels);
-    RenderState render{scene.camera, table.data(), scene.map, MarchRaysFastPortable};
-    if (which == Which::kTie) {
-        DrawTieFrame(render, framebuffer.data());
-    } else {
-        RenderFrame(render, scene.elapsedMs, framebuffer.data(), kFrameWidth, kFrameHeight);
-    }
-    return OriginOf(render.camera);
+// A scene's frame drawn once: its view rays and the origin they were marched from.
+struct DrawnScene {
+    Scene scene;
+    std::vector<ViewRay> table = std::vector<ViewRay>(kFramePixels);
+    std::vector<std::uint32_t> framebuffer = std::vector<std::uint32_t>(kFramePixels);
+    MarchOrigin origin{};
+};
+
+DrawnScene DrawOnce(const BenchScene& which) {
+    DrawnScene drawn{which.make()};
+    RenderState render{drawn.scene.camera, drawn.table.data(), drawn.scene.map,
+                       MarchRaysFastPortable};
+    DrawScene(drawn.scene, render, drawn.framebuffer.data());
+    drawn.origin = OriginOf(render.camera);
+    return drawn;
 }
 
 // Times `march` over `rays`; returns what the march reported.
@@ -138,72 +132,37 @@ MarchStats TimeMarch(benchmark::State& state, MarchFn march, const std::vector<V
 }
 
 // The march alone, on the frame's view rays.
-void March(benchmark::State& state, Which which, MarchFn march) {
+void MarchBenchmark(benchmark::State& state, const BenchScene& which, MarchFn march) {
     if (!Runnable(state, march)) {
         return;
     }
-    const Scene scene = MakeScene(which);
-    std::vector<ViewRay> table;
-    std::vector<std::uint32_t> framebuffer;
-    const MarchOrigin origin = DrawOnce(scene, which, table, framebuffer);
-    const MarchStats stats = TimeMarch(state, march, table, *scene.map, origin, framebuffer);
-    AddCounters(state, CountSamples(table.data(), kFramePixels, *scene.map, origin), march, stats);
+    DrawnScene d = DrawOnce(which);
+    const HeightMap& map = *d.scene.map;
+    const MarchStats stats = TimeMarch(state, march, d.table, map, d.origin, d.framebuffer);
+    AddCounters(state, CountSamples(d.table.data(), kFramePixels, map, d.origin), march, stats);
 }
-
-#define FLYOVER_SCENE_BENCHMARKS(fn, scene, which)                                                 \
-    BENCHMARK_CAPTURE(fn, scene / reference, which, kReferenceX87)->Unit(benchmark::kMillisecond); \
-    BENCHMARK_CAPTURE(fn, scene / reference_soft, which, MarchRaysReferenceSoft)                   \
-        ->Unit(benchmark::kMillisecond);                                                           \
-    BENCHMARK_CAPTURE(fn, scene / fast_portable, which, MarchRaysFastPortable)                     \
-        ->Unit(benchmark::kMillisecond);                                                           \
-    BENCHMARK_CAPTURE(fn, scene / fast_sse2, which, kFastSse2)->Unit(benchmark::kMillisecond);     \
-    BENCHMARK_CAPTURE(fn, scene / fast_avx2, which, kFastAvx2)->Unit(benchmark::kMillisecond)
 
 // What re-marching costs a frame: the rays of the scene that a fast march leaves to the
 // reference march (those the portable march flags, which are the near ones and no more), marched
 // by `reference` alone.
-void Remarch(benchmark::State& state, Which which, MarchFn reference) {
+void RemarchBenchmark(benchmark::State& state, const BenchScene& which, MarchFn reference) {
     if (!Runnable(state, reference)) {
         return;
     }
-    const Scene scene = MakeScene(which);
-    std::vector<ViewRay> table;
-    std::vector<std::uint32_t> framebuffer;
-    const MarchOrigin origin = DrawOnce(scene, which, table, framebuffer);
+    DrawnScene d = DrawOnce(which);
+    const HeightMap& map = *d.scene.map;
     std::vector<ViewRay> flagged;
-    for (const ViewRay& ray : table) {
+    for (const ViewRay& ray : d.table) {
         std::uint32_t word = 0;
-        if (MarchRaysFastPortable(&ray, 1, *scene.map, origin, &word).remarched != 0) {
+        if (MarchRaysFastPortable(&ray, 1, map, d.origin, &word).remarched != 0) {
             flagged.push_back(ray);
         }
     }
-    TimeMarch(state, reference, flagged, *scene.map, origin, framebuffer);
+    TimeMarch(state, reference, flagged, map, d.origin, d.framebuffer);
     state.counters["rays"] = static_cast<double>(flagged.size());
 }
 
-#define FLYOVER_REMARCH_BENCHMARKS(scene, which)                                      \
-    BENCHMARK_CAPTURE(Remarch, scene / reference, which, kReferenceX87)               \
-        ->Unit(benchmark::kMicrosecond);                                              \
-    BENCHMARK_CAPTURE(Remarch, scene / reference_soft, which, MarchRaysReferenceSoft) \
-        ->Unit(benchmark::kMicrosecond)
-
-FLYOVER_SCENE_BENCHMARKS(Frame, worst, Which::kWorst);
-FLYOVER_SCENE_BENCHMARKS(Frame, typical, Which::kTypical);
-FLYOVER_SCENE_BENCHMARKS(Frame, shipped, Which::kShipped);
-FLYOVER_SCENE_BENCHMARKS(Frame, walk, Which::kWalk);
-FLYOVER_SCENE_BENCHMARKS(Frame, speckle, Which::kSpeckle);
-FLYOVER_SCENE_BENCHMARKS(Frame, tie, Which::kTie);
-FLYOVER_SCENE_BENCHMARKS(March, worst, Which::kWorst);
-FLYOVER_SCENE_BENCHMARKS(March, typical, Which::kTypical);
-FLYOVER_SCENE_BENCHMARKS(March, shipped, Which::kShipped);
-FLYOVER_SCENE_BENCHMARKS(March, walk, Which::kWalk);
-FLYOVER_SCENE_BENCHMARKS(March, speckle, Which::kSpeckle);
-FLYOVER_SCENE_BENCHMARKS(March, tie, Which::kTie);
-FLYOVER_REMARCH_BENCHMARKS(worst, Which::kWorst);
-FLYOVER_REMARCH_BENCHMARKS(typical, Which::kTypical);
-FLYOVER_REMARCH_BENCHMARKS(tie, Which::kTie);
-
-void ViewRays(benchmark::State& state) {
+void ViewRaysBenchmark(benchmark::State& state) {
     std::vector<ViewRay> table(kFramePixels);
     CameraState camera{};
     const ViewAngles angles = AdvanceCamera(camera, 1234567);
@@ -214,9 +173,9 @@ void ViewRays(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(ViewRays)->Name("BuildViewRays")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ViewRaysBenchmark)->Name("BuildViewRays")->Unit(benchmark::kMicrosecond);
 
-void HeightMapSynthesis(benchmark::State& state) {
+void HeightMapSynthesisBenchmark(benchmark::State& state) {
     static DetailImage detail;
     static HeightMap map;
     for (auto& cell : detail.cells) {
@@ -228,8 +187,33 @@ void HeightMapSynthesis(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(HeightMapSynthesis)->Name("SynthesizeHeightMap")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HeightMapSynthesisBenchmark)->Name("SynthesizeHeightMap")->Unit(benchmark::kMicrosecond);
+
+using SceneBenchmark = void (*)(benchmark::State&, const BenchScene&, MarchFn);
+
+// Registers `benchmark` as KIND/scene / march for every scene and every one of `marches`.
+template <std::size_t kCount>
+void RegisterEachScene(const char* kind, SceneBenchmark benchmark,
+                       const NamedMarch (&marches)[kCount], benchmark::TimeUnit unit) {
+    for (const BenchScene& scene : kBenchScenes) {
+        for (const NamedMarch& march : marches) {
+            const std::string name = std::string{kind} + "/" + scene.name + " / " + march.name;
+            benchmark::RegisterBenchmark(name.c_str(), benchmark, scene, march.march)->Unit(unit);
+        }
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RegisterEachScene("Frame", FrameBenchmark, kMarches, benchmark::kMillisecond);
+    RegisterEachScene("March", MarchBenchmark, kMarches, benchmark::kMillisecond);
+    RegisterEachScene("Remarch", RemarchBenchmark, kReferences, benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

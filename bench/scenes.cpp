@@ -1,14 +1,15 @@
+// The benchmark scenes: their maps and cameras, how a scene's frame is drawn, and its samples.
 #include "bench/scenes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
+#include <vector>
 
-#include "render/fpu.h"
+#include "render/frame.h"
 #include "terrain/height_map.h"
 #include "terrain/window_maxima.h"
 #include "tests/support/random.h"
-#include "tools/detail/detail_noise.h"
+#include "tools/detail/detail_fit.h"
 
 namespace {
 
@@ -87,40 +88,18 @@ Scene TieScene() {
         cell = static_cast<std::uint8_t>(random.Next() % 40);
     }
     FindWindowMaxima(map);
-    return {&map, {-12.5f, -1000.5f, 2432.0f, 0.0f}, 0};
+    return {&map, {-12.5f, -1000.5f, 2432.0f, 0.0f}, 0, true, {0.0f, 0.0f, 0.0f}};
 }
 
-std::int32_t DrawTieFrame(RenderState& state, std::uint32_t* framebuffer) {
-    const MarchOrigin origin = OriginOf(state.camera);
-    BuildViewRays(state.viewRays, 0.0f, 0.0f, 0.0f, kMapSide, kMapSide);
-    SetExtendedPrecision();
-    return state.march(state.viewRays, kMapCells, *state.heightMap, origin, framebuffer).remarched;
+std::int32_t DrawScene(const Scene& scene, RenderState& state, std::uint32_t* framebuffer) {
+    state.camera = scene.camera;
+    return scene.fixedAngles
+               ? DrawFrameAt(state, scene.angles, framebuffer)
+               : RenderFrame(state, scene.elapsedMs, framebuffer, kFrameWidth, kFrameHeight);
 }
 
 std::int64_t CountSamples(const ViewRay* rays, std::int32_t count, const HeightMap& map,
                           MarchOrigin origin) {
-    const std::uint8_t* cells = map.cells;
-    // The reference march's loop, counting its reads instead of forming the word.
-    std::int64_t samples = 0;
-    for (std::int32_t k = 0; k < count; ++k) {
-        const ViewRay& ray = rays[k];
-        if (static_cast<std::int8_t>(ray.zRounded) >= 0) {
-            continue;
-        }
-        const long double dx = static_cast<long double>(ray.x) / ray.z;
-        const long double dy = static_cast<long double>(ray.y) / ray.z;
-        long double u = static_cast<long double>(origin.t) * dx + origin.columnPos;
-        long double v = static_cast<long double>(origin.t) * dy + origin.rowPos;
-        for (int level = 256;; level -= 8) {
-            ++samples;
-            v += dy;
-            const long long column = std::llrint(u);
-            u += dx;
-            const long long row = std::llrint(v);
-            if (cells[((row & 0xFF) << 8) | (column & 0xFF)] >= level) {
-                break;
-            }
-        }
-    }
-    return samples;
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(count));
+    return MarchEachRay(MarchRayReference, rays, 0, count, map.cells, origin, words.data());
 }

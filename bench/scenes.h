@@ -3,15 +3,19 @@
 
 #include <cstdint>
 
+#include "render/camera.h"
 #include "render/march.h"
 #include "render/render_frame.h"
 #include "terrain/map.h"
 
-// A frame to draw: the map, the camera before the frame's update and the frame's time.
+// A frame to draw: the map, the camera before the frame's update and the frame's time. A scene
+// with fixed angles is drawn from its camera as it stands, at those angles, instead of flown.
 struct Scene {
     const HeightMap* map;
     CameraState camera;
     std::int32_t elapsedMs;
+    bool fixedAngles = false;
+    ViewAngles angles{};
 };
 
 // Every cell 0, at the pose that makes all 65,536 rays ground: every ray takes all 33 samples.
@@ -30,13 +34,26 @@ Scene WalkScene();
 // sample be passed over, mid flight.
 Scene SpeckleScene();
 
-// A low map seen with all three view angles at 0 from a camera on half-integers, so that many
-// sample coordinates land on or next to a half-integer. Drawn by DrawTieFrame.
+// A low map seen with all three view angles at 0 (the flight never turns that far) from a
+// camera on half-integers, so that many sample coordinates land on or next to a half-integer.
 Scene TieScene();
 
-// The steps of RenderFrame with the view angles forced to 0 (the flight never turns that far)
-// and the camera kept where it is. Returns the march's count of rays left to the reference.
-std::int32_t DrawTieFrame(RenderState& state, std::uint32_t* framebuffer);
+// Every benchmark's scenes, in the order they are reported; bench/web/run.js reads the names
+// from the WebAssembly module.
+struct BenchScene {
+    const char* name;
+    Scene (*make)();
+};
+inline constexpr BenchScene kBenchScenes[] = {
+    {"worst", WorstScene}, {"typical", TypicalScene}, {"shipped", ShippedScene},
+    {"walk", WalkScene},   {"speckle", SpeckleScene}, {"tie", TieScene},
+};
+inline constexpr int kBenchSceneCount = sizeof kBenchScenes / sizeof kBenchScenes[0];
+
+// Draws the scene's frame into `framebuffer` with `state` (whose camera the scene's camera
+// replaces first): RenderFrame, or for fixed angles the same path at those angles. Returns the
+// march's count of rays left to the reference.
+std::int32_t DrawScene(const Scene& scene, RenderState& state, std::uint32_t* framebuffer);
 
 // Cells read by the reference march over `count` rays (sky rays read none).
 std::int64_t CountSamples(const ViewRay* rays, std::int32_t count, const HeightMap& map,

@@ -16,8 +16,26 @@ else()
     set(flyover_data_dir ${CMAKE_INSTALL_DATADIR}/flyover)
     set(flyover_man_dir ${PROJECT_SOURCE_DIR}/docs/man)
     install(FILES ${flyover_man_dir}/flyover.1 ${flyover_man_dir}/flyover-capture.1
-                  ${flyover_man_dir}/flyover-detail.1
+                  ${flyover_man_dir}/flyover-detail.1 ${flyover_man_dir}/flyover-saver.1
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    # The screensaver module where the daemon looks for modules, its settings beside the others',
+    # and the menu entries, icons and AppStream metadata at the desktops' standard paths.
+    set(flyover_share ${PROJECT_SOURCE_DIR}/share)
+    if(TARGET flyover-saver)
+        install(TARGETS flyover-saver RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+        install(FILES ${flyover_share}/xscreensaver/config/flyover-saver.xml
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+        install(FILES ${flyover_share}/applications/screensavers/flyover-saver.desktop
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+    endif()
+    install(FILES ${flyover_share}/applications/flyover.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${flyover_share}/metainfo/example.flyover.flyover.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    foreach(size 48 128 256)
+        install(FILES ${flyover_share}/icons/hicolor/${size}x${size}/apps/flyover.png
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
 endif()
 
 foreach(program flyover flyover-scr flyover-capture flyover-detail)
@@ -49,7 +67,9 @@ else()
     string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
         "A 256x256 window shows a software ray-marched flight over a heightfield built "
         "from a fixed deposit walk and a detail image. flyover-capture renders the same "
-        "frames to raw, PNG, WebP or Y4M files, and flyover-detail makes detail images.")
+        "frames to raw, PNG, WebP or Y4M files, and flyover-detail makes detail images. "
+        "flyover-saver shows the flight as a screensaver module of xscreensaver and the "
+        "desktops that run its modules.")
     # The library dependencies (libx11-6, libxi6, libpng16-16, ...) come from dpkg-shlibdeps.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     if(CMAKE_CROSSCOMPILING)

@@ -209,10 +209,12 @@ std::uint32_t ReadTick() {
     return GetTickCount();
 }
 
-void WaitForSaver(std::uint32_t ms) {
+void SleepUntilTick(std::uint32_t tick) {
+    const std::int32_t ms = static_cast<std::int32_t>(tick - GetTickCount());
     // NOTE: the wait and GetTickCount both move in steps of the system timer (about 15.6 ms
     // by default), so frames come at the first tick past 20 ms, as with a busy poll.
-    MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MsgWaitForMultipleObjectsEx(0, nullptr, ms > 0 ? static_cast<DWORD>(ms) : 0, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
 }
 
 void ShowSaverSettings(std::uint32_t owner) {

@@ -12,8 +12,8 @@
 // otherwise a child window filling the preview window `preview`, ending when that goes away.
 void ChooseSaverWindow(std::uint32_t preview);
 
-// Sleeps until `ms` milliseconds have passed or a message arrives for the saver's window.
-void WaitForSaver(std::uint32_t ms);
+// Sleeps until ReadTick() reaches `tick`, or less when a message arrives for the saver's window.
+void SleepUntilTick(std::uint32_t tick);
 
 // Shows the message box that says the flight has nothing to set, owned by window `owner` when
 // that is a window (0: none), and returns when it is closed.

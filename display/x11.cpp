@@ -3,9 +3,9 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
-#include <ctime>
 
 #include "display/display.h"
+#include "display/x11_connection.h"
 #include "display/x11_keys.h"
 #include "display/x11_window.h"
 
@@ -23,17 +23,6 @@ bool connectionLost = false;
 // been destroyed, would end the program by default; the frame is measured again after its change.
 int IgnoreRequestError(Display*, XErrorEvent*) {
     return 0;
-}
-
-// NOTE: when the server goes away Xlib calls this pair of handlers; by default they print a
-// message and exit with code 1. Returning from both leaves the program to end by its usual path.
-int NoteConnectionLost(Display*) {
-    connectionLost = true;
-    return 0;
-}
-
-void KeepRunningAfterConnectionLoss(Display*, void*) {
-    connectionLost = true;
 }
 
 // A visual whose pixels are the framebuffer's words as they stand: 0x..RRGGBB in 32 bits.
@@ -86,8 +75,7 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
         return false;
     }
     XSetErrorHandler(IgnoreRequestError);
-    XSetIOErrorHandler(NoteConnectionLost);
-    XSetIOErrorExitHandler(display, KeepRunningAfterConnectionLoss, nullptr);
+    WatchConnectionLoss(display, connectionLost);
     CreateTopWindow(display, visual, x, y, width, height, window);
     gc = XCreateGC(display, window.id, 0, nullptr);
 
@@ -139,11 +127,4 @@ bool QuitRequested() {
         KeepFramePlaced(display, window, now);
     }
     return connectionLost || window.closeRequested || EscapeHeld(escapeWatch);
-}
-
-std::uint32_t ReadTick() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
 }

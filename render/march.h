@@ -1,4 +1,9 @@
 // The heightfield ray march: one pixel word per view ray.
+//
+// Contents: the words (kSkyWord, GroundWord) and which rays are marched (IsGroundRay); where a
+// ray's word goes (PixelOfRay); a march's origin and report (MarchOrigin, MarchStats); the forms
+// of a march (MarchFn, and MarchRayFn for one ray, with MarchEachRay over many); the reference
+// marches, on the x87 and in software, and this build's (MarchRaysReference, MarchRayReference).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +14,23 @@
 inline constexpr std::uint32_t kSkyWord = 0x007755DDu;
 inline constexpr std::uint32_t kGroundBase = 0x77000000u;
 inline constexpr std::uint32_t kGreyStep = 0x00010101u;
+
+// Whether a ray is marched: the low byte of its zRounded, read as a signed byte, is negative.
+// Every other ray is sky.
+inline bool IsGroundRay(const ViewRay& ray) {
+    return static_cast<std::int8_t>(ray.zRounded) < 0;
+}
+
+// The word of a ground ray that hit a cell of value `g`: a grey of that value.
+constexpr std::uint32_t GroundWord(std::uint32_t g) {
+    return kGroundBase + g * kGreyStep;
+}
+
+// Where the word of ray k of `count` goes: the framebuffer holds the table mirrored, so entry k
+// is word count - 1 - k (and a group of rays lands mirrored within itself).
+constexpr std::int32_t PixelOfRay(std::int32_t k, std::int32_t count) {
+    return count - 1 - k;
+}
 
 // Where a march begins: the camera's map position and its height above level 256 in steps of 8.
 struct MarchOrigin {
@@ -27,22 +49,40 @@ struct MarchStats {
 };
 
 // Marches rays[0..count) through the heightmap `map` and writes the word of entry k to
-// framebuffer[count - 1 - k]. Needs SetExtendedPrecision() in force.
+// framebuffer[PixelOfRay(k, count)]. Needs SetExtendedPrecision() in force.
 using MarchFn = MarchStats (*)(const ViewRay* rays, std::int32_t count, const HeightMap& map,
                                MarchOrigin origin, std::uint32_t* framebuffer);
 
-// The pixel word of one ray.
-using MarchRayFn = std::uint32_t (*)(const ViewRay& ray, const std::uint8_t* cells,
-                                     MarchOrigin origin);
+// One ray under a reference march: its pixel word and the samples it read (0 for sky).
+struct RayMarch {
+    std::uint32_t word;
+    std::int32_t samples;
+};
+
+// One ray of a reference march.
+using MarchRayFn = RayMarch (*)(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);
+
+// Marches rays[first..count) one by one with `march` and writes each word to its pixel of the
+// `count` rays' framebuffer; returns the samples they read.
+inline std::int64_t MarchEachRay(MarchRayFn march, const ViewRay* rays, std::int32_t first,
+                                 std::int32_t count, const std::uint8_t* cells, MarchOrigin origin,
+                                 std::uint32_t* framebuffer) {
+    std::int64_t samples = 0;
+    for (std::int32_t k = first; k < count; ++k) {
+        const RayMarch ray = march(rays[k], cells, origin);
+        framebuffer[PixelOfRay(k, count)] = ray.word;
+        samples += ray.samples;
+    }
+    return samples;
+}
 
 #ifdef FLYOVER_X86
-// The reference march: every ray stepped in the x87 unit's 80-bit extended precision, one sample
-// at a time.
-MarchStats MarchRaysReference(const ViewRay* rays, std::int32_t count, const HeightMap& map,
-                              MarchOrigin origin, std::uint32_t* framebuffer);
+// The reference march in the x87 unit's 80-bit extended precision, one sample at a time.
+MarchStats MarchRaysReferenceX87(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                                 MarchOrigin origin, std::uint32_t* framebuffer);
 
-// The pixel word of one ray under the reference march.
-std::uint32_t MarchRayReference(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);
+// One ray under the x87 reference march.
+RayMarch MarchRayReferenceX87(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);
 #endif
 
 // The reference march with the 80-bit extended format computed in software: the same steps and
@@ -50,16 +90,15 @@ std::uint32_t MarchRayReference(const ViewRay& ray, const std::uint8_t* cells, M
 MarchStats MarchRaysReferenceSoft(const ViewRay* rays, std::int32_t count, const HeightMap& map,
                                   MarchOrigin origin, std::uint32_t* framebuffer);
 
-// The pixel word of one ray under the software reference march.
-std::uint32_t MarchRayReferenceSoft(const ViewRay& ray, const std::uint8_t* cells,
-                                    MarchOrigin origin);
+// One ray under the software reference march.
+RayMarch MarchRayReferenceSoft(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin);
 
-// The reference march this build holds as exact: the x87 one where the x87 exists, the software
-// one elsewhere. Chosen when compiling; both write the same words.
+// The reference march of this build, held as exact: the x87 one where the x87 exists, the
+// software one elsewhere. Chosen when compiling; both write the same words.
 #ifdef FLYOVER_X86
-inline constexpr MarchFn MarchRaysTargetReference = MarchRaysReference;
-inline constexpr MarchRayFn MarchRayTargetReference = MarchRayReference;
+inline constexpr MarchFn MarchRaysReference = MarchRaysReferenceX87;
+inline constexpr MarchRayFn MarchRayReference = MarchRayReferenceX87;
 #else
-inline constexpr MarchFn MarchRaysTargetReference = MarchRaysReferenceSoft;
-inline constexpr MarchRayFn MarchRayTargetReference = MarchRayReferenceSoft;
+inline constexpr MarchFn MarchRaysReference = MarchRaysReferenceSoft;
+inline constexpr MarchRayFn MarchRayReference = MarchRayReferenceSoft;
 #endif

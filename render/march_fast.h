@@ -1,8 +1,7 @@
-// The fast exact march: rays stepped several at a time in 32-bit fixed point, and every ray that
-// comes near a rounding boundary marched again by the reference march, so the words are the same.
-// Runs of samples that the heightmap's window maxima prove cannot hit are passed over unread.
-// Each leaves to the reference march the rays near a rounding boundary, those outside the
-// fixed-point range, and a tail shorter than one group.
+// The fast exact march: rays stepped several at a time in 32-bit fixed point, with the runs of
+// samples that the heightmap's window maxima prove cannot hit passed over unread. Each leaves to
+// the reference march the rays that come near a rounding boundary, those outside the fixed-point
+// range and a tail shorter than one group, so that the words are the reference's.
 #pragma once
 
 #include <cstdint>

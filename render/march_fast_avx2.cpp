@@ -6,7 +6,7 @@
 #include <bit>
 
 #include "render/march_fast.h"
-#include "render/march_fast_fixed.h"
+#include "render/march_fast_loop.h"
 
 #define FLYOVER_AVX2 __attribute__((target("avx2")))
 
@@ -130,7 +130,7 @@ FLYOVER_AVX2 inline __m256i ReadCells(const std::uint8_t* cells, __m256i index) 
     return _mm256_cvtepu8_epi32(bytes);
 }
 
-// The march state of one group; see MarchGroup.
+// The march state of one group; see EightRays::MarchGroup.
 // nearSeen: the smallest fraction field a lane has had, 0 once a sample was near.
 struct Lanes {
     __m256i u, v, done, nearSeen, g;
@@ -192,7 +192,7 @@ FLYOVER_AVX2 inline __m256i Apart(__m256i lanes, std::uint32_t base) {
 }
 
 // The path of the lanes set in `active` (`lanes` is its mask, not 0): PathOfLanes of
-// render/march_fast_fixed.h with the reaches found in the vector unit.
+// render/march_fast_skip.h with the reaches found in the vector unit.
 FLYOVER_AVX2 inline GroupPath PathOfGroup(const GroupStart& start, __m256i active, unsigned lanes) {
     const __m256i row = _mm256_add_epi32(start.v, start.stepV);
     alignas(32) std::uint32_t u[kLanes], v[kLanes], stepU[kLanes], stepV[kLanes];
@@ -233,7 +233,7 @@ FLYOVER_AVX2 inline unsigned ClearRuns(const RunWalk& walk, __m256i level) {
 }
 
 // Moves the lanes of a set-up group past the samples no active lane can hit, found as
-// ClearSamples of render/march_fast_fixed.h finds them but for runs of four only, all eight runs
+// ClearSamples of render/march_fast_skip.h finds them but for runs of four only, all eight runs
 // side by side (single samples would cost more here than they save). The last run, samples 28 to
 // 31, is never clear: its last level is 0.
 FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& maxima,
@@ -247,7 +247,7 @@ FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& ma
     if (!PathIsNarrow(path)) {
         return;
     }
-    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun);
+    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun, kClearableRuns * kSkipRun - 1);
     if (runs.highest == nullptr) {
         return;
     }
@@ -265,48 +265,9 @@ FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& ma
     found.tests += kLanes;
 }
 
-// Marches one set-up group and writes its words to out[7], out[6], ..., out[0]. Returns the
-// lanes whose words must come from the reference march, one bit per ray.
-FLYOVER_AVX2 unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells,
-                                 std::uint32_t* out) {
-    const __m256i active = _mm256_and_si256(start.ground, start.inRange);
-    const __m256i stepU = start.stepU;
-    const __m256i stepV = start.stepV;
-    const __m256i ones = _mm256_set1_epi32(-1);
-    Lanes s{start.u, start.v, _mm256_xor_si256(active, ones), ones, _mm256_setzero_si256()};
-    int n = start.skipped;
-    // Four samples between tests (a test and its branch cost about as much as a sample), and the
-    // last level, 0, ends every lane by the 32nd.
-    for (;; n += 4) {
-        Sample(s, stepU, stepV, LevelLess1(n), cells);
-        Sample(s, stepU, stepV, LevelLess1(n + 1), cells);
-        Sample(s, stepU, stepV, LevelLess1(n + 2), cells);
-        Sample(s, stepU, stepV, LevelLess1(n + 3), cells);
-        if (_mm256_testc_si256(s.done, ones)) {
-            break;
-        }
-    }
-
-    const __m256i g = s.g;
-    const __m256i grey =
-        _mm256_or_si256(_mm256_or_si256(g, _mm256_slli_epi32(g, 8)), _mm256_slli_epi32(g, 16));
-    const __m256i groundWord =
-        _mm256_or_si256(grey, _mm256_set1_epi32(static_cast<int>(kGroundBase)));
-    const __m256i sky = _mm256_set1_epi32(static_cast<int>(kSkyWord));
-    const __m256i words = _mm256_blendv_epi8(sky, groundWord, start.ground);
-    const __m256i reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm256_permutevar8x32_epi32(words, reversed));
-
-    const __m256i wasNear =
-        _mm256_and_si256(_mm256_cmpeq_epi32(s.nearSeen, _mm256_setzero_si256()), active);
-    const __m256i redo = _mm256_or_si256(wasNear, _mm256_andnot_si256(start.inRange, start.ground));
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(redo)));
-}
-
 // The eight-lane march in the form MarchInChunks drives. NOTE: the shared loop is compiled
 // without AVX2, so it cannot inline functions built for AVX2 (GCC and Clang refuse): SetUp takes
-// a whole chunk and March a whole group per call, which keeps the calls few.
+// a whole chunk and MarchGroup a whole group per call, which keeps the calls few.
 struct EightRays {
     static constexpr int kLanes = 8;
     static constexpr int kSkipPays = 8;
@@ -329,9 +290,46 @@ struct EightRays {
         return found;
     }
 
-    FLYOVER_AVX2 static unsigned March(const Start& start, const std::uint8_t* cells,
-                                       std::uint32_t* out) {
-        return MarchGroup(start, cells, out);
+    // Marches one set-up group and writes the word of its ray j to out[PixelOfRay(j, 8)].
+    // Returns the lanes whose words must come from the reference march, one bit per ray.
+    FLYOVER_AVX2 static unsigned MarchGroup(const Start& start, const std::uint8_t* cells,
+                                            std::uint32_t* out) {
+        const __m256i active = _mm256_and_si256(start.ground, start.inRange);
+        const __m256i stepU = start.stepU;
+        const __m256i stepV = start.stepV;
+        const __m256i ones = _mm256_set1_epi32(-1);
+        Lanes s{start.u, start.v, _mm256_xor_si256(active, ones), ones, _mm256_setzero_si256()};
+        int n = start.skipped;
+        // Four samples between tests (a test and its branch cost about as much as a sample), and
+        // the last level, 0, ends every lane by the 32nd.
+        for (;; n += 4) {
+            Sample(s, stepU, stepV, LevelLess1(n), cells);
+            Sample(s, stepU, stepV, LevelLess1(n + 1), cells);
+            Sample(s, stepU, stepV, LevelLess1(n + 2), cells);
+            Sample(s, stepU, stepV, LevelLess1(n + 3), cells);
+            if (_mm256_testc_si256(s.done, ones)) {
+                break;
+            }
+        }
+
+        // GroundWord of each lane's cell value.
+        const __m256i groundWord = _mm256_add_epi32(
+            _mm256_mullo_epi32(s.g, _mm256_set1_epi32(static_cast<int>(kGreyStep))),
+            _mm256_set1_epi32(static_cast<int>(kGroundBase)));
+        const __m256i sky = _mm256_set1_epi32(static_cast<int>(kSkyWord));
+        const __m256i words = _mm256_blendv_epi8(sky, groundWord, start.ground);
+        const __m256i mirror =
+            _mm256_setr_epi32(PixelOfRay(0, kLanes), PixelOfRay(1, kLanes), PixelOfRay(2, kLanes),
+                              PixelOfRay(3, kLanes), PixelOfRay(4, kLanes), PixelOfRay(5, kLanes),
+                              PixelOfRay(6, kLanes), PixelOfRay(7, kLanes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_permutevar8x32_epi32(words, mirror));
+
+        const __m256i wasNear =
+            _mm256_and_si256(_mm256_cmpeq_epi32(s.nearSeen, _mm256_setzero_si256()), active);
+        const __m256i redo =
+            _mm256_or_si256(wasNear, _mm256_andnot_si256(start.inRange, start.ground));
+        return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(redo)));
     }
 };
 

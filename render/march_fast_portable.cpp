@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "render/march_fast.h"
-#include "render/march_fast_fixed.h"
+#include "render/march_fast_loop.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct OneRay {
         const double t = origin.t;
         for (int i = 0; i < groups; ++i) {
             const ViewRay& ray = rays[i];
-            marched[i] = static_cast<std::int8_t>(ray.zRounded) < 0;
+            marched[i] = IsGroundRay(ray);
             // In range when |x| and |y| are below kMaxStep * |z| (exact in single; NaN fails).
             const float limit = std::fabs(ray.z) * static_cast<float>(kMaxStep);
             const double r = 1.0 / static_cast<double>(ray.z);
@@ -82,7 +82,8 @@ struct OneRay {
         }
     }
 
-    static unsigned March(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
+    // A group of one ray: its word, or 1 when it is left to the reference march.
+    static unsigned MarchGroup(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
         if (!start.inRange) {
             return 1;
         }
@@ -117,7 +118,7 @@ struct OneRay {
         if (wasNear) {
             return 1;
         }
-        *out = kGroundBase + g * kGreyStep;
+        *out = GroundWord(g);
         return 0;
     }
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "render/march_fast.h"
-#include "render/march_fast_fixed.h"
+#include "render/march_fast_loop.h"
 
 namespace {
 
@@ -22,6 +22,14 @@ inline __m128d ToFixed(__m128d v) {
 
 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
+}
+
+// GroundWord of each lane's cell value g (below 256): g * kGreyStep as three shifted copies, as
+// SSE2 has no 32-bit multiply.
+inline __m128i GroundWords(__m128i g) {
+    static_assert(kGreyStep == 0x010101u, "the grey repeats the cell in three bytes");
+    const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
+    return _mm_add_epi32(grey, _mm_set1_epi32(static_cast<int>(kGroundBase)));
 }
 
 constexpr int kLanes = 4;
@@ -97,7 +105,7 @@ inline __m128i ReadCells(const std::uint8_t* cells, __m128i index) {
                               zero);
 }
 
-// The march state of one group; see MarchGroup.
+// The march state of one group; see FourRays::MarchGroup.
 // nearSeen: all ones once a sample of the lane was near (SSE2 has no unsigned minimum).
 struct Lanes {
     __m128i u, v, done, nearSeen, g;
@@ -159,38 +167,6 @@ ChunkSkips SkipPairs(GroupStart* starts, const bool* marched, int groups,
     return found;
 }
 
-// Marches one set-up group and writes its words to out[3], ..., out[0]. Returns the lanes whose
-// words must come from the reference march, one bit per ray.
-unsigned MarchGroup(const GroupStart& start, const std::uint8_t* cells, std::uint32_t* out) {
-    const __m128i active = _mm_and_si128(start.ground, start.inRange);
-    const __m128i eight = _mm_set1_epi32(8);
-    const __m128i zero = _mm_setzero_si128();
-    Lanes s{start.u, start.v, _mm_xor_si128(active, _mm_set1_epi32(-1)), zero, zero};
-    // Four samples between tests, and the last level, 0, ends every lane.
-    __m128i levelLess1 = _mm_set1_epi32(kFirstLevelLess1 - 8 * start.skipped);
-    for (;;) {
-        for (int j = 0; j < 4; ++j) {
-            Sample(s, start.stepU, start.stepV, levelLess1, cells);
-            levelLess1 = _mm_sub_epi32(levelLess1, eight);
-        }
-        if (_mm_movemask_epi8(s.done) == 0xFFFF) {
-            break;
-        }
-    }
-
-    const __m128i g = s.g;
-    const __m128i grey = _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
-    const __m128i groundWord = _mm_or_si128(grey, _mm_set1_epi32(static_cast<int>(kGroundBase)));
-    const __m128i words =
-        Select(start.ground, groundWord, _mm_set1_epi32(static_cast<int>(kSkyWord)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_shuffle_epi32(words, _MM_SHUFFLE(0, 1, 2, 3)));
-
-    const __m128i redo = _mm_or_si128(_mm_and_si128(s.nearSeen, active),
-                                      _mm_andnot_si128(start.inRange, start.ground));
-    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(redo)));
-}
-
 // The four-lane march in the form MarchInChunks drives.
 struct FourRays {
     static constexpr int kLanes = 4;
@@ -208,8 +184,34 @@ struct FourRays {
         return maxima == nullptr ? ChunkSkips{} : SkipPairs(starts, marched, groups, *maxima);
     }
 
-    static unsigned March(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
-        return MarchGroup(start, cells, out);
+    // Marches one set-up group and writes the word of its ray j to out[PixelOfRay(j, 4)]. Returns
+    // the lanes whose words must come from the reference march, one bit per ray.
+    static unsigned MarchGroup(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
+        const __m128i active = _mm_and_si128(start.ground, start.inRange);
+        const __m128i eight = _mm_set1_epi32(8);
+        const __m128i zero = _mm_setzero_si128();
+        Lanes s{start.u, start.v, _mm_xor_si128(active, _mm_set1_epi32(-1)), zero, zero};
+        // Four samples between tests, and the last level, 0, ends every lane.
+        __m128i levelLess1 = _mm_set1_epi32(kFirstLevelLess1 - 8 * start.skipped);
+        for (;;) {
+            for (int j = 0; j < 4; ++j) {
+                Sample(s, start.stepU, start.stepV, levelLess1, cells);
+                levelLess1 = _mm_sub_epi32(levelLess1, eight);
+            }
+            if (_mm_movemask_epi8(s.done) == 0xFFFF) {
+                break;
+            }
+        }
+
+        const __m128i words =
+            Select(start.ground, GroundWords(s.g), _mm_set1_epi32(static_cast<int>(kSkyWord)));
+        constexpr int kMirror = _MM_SHUFFLE(PixelOfRay(3, kLanes), PixelOfRay(2, kLanes),
+                                            PixelOfRay(1, kLanes), PixelOfRay(0, kLanes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(words, kMirror));
+
+        const __m128i redo = _mm_or_si128(_mm_and_si128(s.nearSeen, active),
+                                          _mm_andnot_si128(start.inRange, start.ground));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(redo)));
     }
 };
 

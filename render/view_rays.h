@@ -6,9 +6,9 @@
 
 // One view ray; x pairs with the heightmap's column axis, y with its row axis, z is vertical.
 // The fields stand in the system's order, z before y, and the fast marches load a ray as four
-// 32-bit words in that order. Only the low byte of zRounded counts: a ray is marched when that
-// byte, read as a signed byte, is negative (for every ray BuildViewRays makes, |zRounded| <= 97,
-// so that is the sign of zRounded).
+// 32-bit words in that order. Only the low byte of zRounded counts (IsGroundRay, render/march.h):
+// a ray is marched when that byte, read as a signed byte, is negative (for every ray
+// BuildViewRays makes, |zRounded| <= 97, so that is the sign of zRounded).
 struct ViewRay {
     float x;
     float z;

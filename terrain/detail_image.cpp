@@ -41,6 +41,14 @@ bool ReadDetailFile(std::FILE*& stream, const char* path, DetailImage& image) {
     return true;
 }
 
+const char* DetailFileProblem(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? "no such file" : "cannot be opened";
+    }
+    return S_ISREG(info.st_mode) ? "cannot be opened" : "not a regular file";
+}
+
 void LoadDetailImage(std::FILE*& stream, DetailImage& image) {
     if (NameIsFree(kDetailFileName)) {
         // Append mode creates the file empty and never truncates one that appeared meanwhile.

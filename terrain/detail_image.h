@@ -13,6 +13,10 @@ inline constexpr char kDetailFileName[] = "pic.raw";
 // whether the file was opened; `stream` is then the caller's to close, otherwise it is null.
 bool ReadDetailFile(std::FILE*& stream, const char* path, DetailImage& image);
 
+// Why ReadDetailFile cannot open `path`, in a few words: "no such file", "not a regular file" or
+// "cannot be opened".
+const char* DetailFileProblem(const char* path);
+
 // Opens `stream` on "pic.raw" in the working directory, creating it empty when no such name
 // exists, and fills `image` from it. Never fails: whatever cannot be read leaves `image` as it is
 // and `stream` null.

@@ -9,8 +9,6 @@ const path = require('node:path');
 
 const { launch, serve } = require('../../tests/web/site.js');
 
-const kScenes = ['worst', 'typical', 'tie', 'shipped', 'walk', 'speckle'];
-
 async function main() {
   const buildDir = path.resolve(process.argv[2] || 'build-wasm');
   const frames = Number(process.argv[3] || 200);
@@ -20,6 +18,9 @@ async function main() {
   // NOTE: node's global fetch() cannot load the .wasm by path, so node gets the bytes directly.
   const createBenchModule = require(moduleJs);
   const inNode = await createBenchModule({ wasmBinary: fs.readFileSync(moduleWasm) });
+  // The scenes as the module lists them, scene `which` at index `which`.
+  const kScenes = Array.from({ length: inNode._SceneCount() }, (_, which) =>
+    inNode.UTF8ToString(inNode._SceneName(which)));
   const results = {};
   for (const [which, scene] of kScenes.entries()) {
     inNode._TimeSceneFrames(which, 5);

@@ -84,6 +84,12 @@ TEST(FrameLoop, PacingHoldsAcrossTheTickWrap) {
     EXPECT_EQ(r.elapsed, (std::vector<std::int32_t>{21, 42, 63}));
 }
 
+TEST(FrameLoop, TickSteppingBackMakesNoFrame) {
+    // 1025 is 5 ms before the frame at 1030: a difference of -5, not 2^32 - 5.
+    const Recorder r = RunLoop({{1000, 1030, 1025, 1050, 1051}, 5});
+    EXPECT_EQ(r.elapsed, (std::vector<std::int32_t>{30, 51}));
+}
+
 TEST(FrameLoop, ElapsedPassesTwoToThe31) {
     const std::uint32_t far = 0x7FFFFFF0u;  // 16 ms below 2^31
     const Recorder r = RunLoop({{0, far, far + 21, far + 42}, 4});
@@ -96,26 +102,6 @@ TEST(FrameLoop, EachFramePresentsThePreviousImage) {
     // Presentation i comes right before render i, so the last render is never presented.
     EXPECT_EQ(r.presentedBefore, (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_EQ(Headless().presented.size(), 3u);
-}
-
-TEST(FrameLoop, MsUntilFrameDueCountsToTheFirstTickPast20Ms) {
-    struct Case {
-        std::uint32_t lastFrameTick;
-        std::uint32_t nowTick;
-        std::uint32_t wait;
-    };
-    constexpr Case kCases[] = {
-        {1000, 1000, 21},                    // a frame just began
-        {1000, 1020, 1},                     // exactly 20 ms: not yet
-        {1000, 1021, 0},                     // due
-        {1000, 1500, 0},                     // late: due at once, no time made up
-        {0xFFFFFFF0u, 0xFFFFFFF0u + 15, 6},  // across the tick's wrap
-        {0xFFFFFFF0u, 5, 0},
-    };
-    for (const Case& c : kCases) {
-        const FrameLoop loop{0, c.lastFrameTick};
-        EXPECT_EQ(MsUntilFrameDue(loop, c.nowTick), c.wait) << c.lastFrameTick << " " << c.nowTick;
-    }
 }
 
 // The whole program on the headless display, in an empty working directory.

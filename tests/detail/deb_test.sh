@@ -35,21 +35,30 @@ mkdir -p "$work"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
     fail "the package is for $(dpkg-deb -f "$deb" Architecture), not $arch"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libx11-6 libxi6 libpng16-16; do
+for library in libc6 libx11-6 libxext6 libxi6 libpng16-16; do
     [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
         fail "Depends lacks $library: $depends"
 done
 
 # The files, and nothing else.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files"
-cat >"$work/expected" <<'LIST'
+sort >"$work/expected" <<'LIST'
 ./usr/bin/flyover
 ./usr/bin/flyover-capture
 ./usr/bin/flyover-detail
+./usr/libexec/xscreensaver/flyover-saver
+./usr/share/applications/flyover.desktop
+./usr/share/applications/screensavers/flyover-saver.desktop
 ./usr/share/flyover/pic.raw
+./usr/share/icons/hicolor/128x128/apps/flyover.png
+./usr/share/icons/hicolor/256x256/apps/flyover.png
+./usr/share/icons/hicolor/48x48/apps/flyover.png
 ./usr/share/man/man1/flyover-capture.1
 ./usr/share/man/man1/flyover-detail.1
+./usr/share/man/man1/flyover-saver.1
 ./usr/share/man/man1/flyover.1
+./usr/share/metainfo/example.flyover.flyover.metainfo.xml
+./usr/share/xscreensaver/config/flyover-saver.xml
 LIST
 diff "$work/expected" "$work/files" || fail "the package's files differ from the list above"
 
@@ -70,9 +79,49 @@ check_programs() {
     cmp installed.raw built.raw || fail "the packaged flyover-capture draws other frames"
 }
 
+# check_desktop ROOT: the menu entries, the icons, the metadata and the screensaver module's files
+# under ROOT pass their validators and say what they should.
+check_desktop() {
+    local share=$1/usr/share module=$1/usr/libexec/xscreensaver/flyover-saver
+    local entry=$share/applications/flyover.desktop
+    local saver_entry=$share/applications/screensavers/flyover-saver.desktop
+    # NOTE: desktop-file-validate hints that the category of screensaver entries is no main
+    # category; the desktops list them by it all the same. Warnings and errors fail.
+    desktop-file-validate "$entry" "$saver_entry" >"$work/desktop.log" 2>&1 ||
+        fail "desktop-file-validate: $(<"$work/desktop.log")"
+    ! grep -v ': hint: ' "$work/desktop.log" || fail "desktop-file-validate is not clean"
+    grep -qx 'Exec=flyover' "$entry" || fail "the menu entry does not start flyover"
+    grep -qx 'Path=/usr/share/flyover' "$entry" ||
+        fail "the menu entry does not start flyover over the shipped terrain"
+    grep -qx 'Exec=/usr/libexec/xscreensaver/flyover-saver -root' "$saver_entry" ||
+        fail "the screensaver entry does not start the module"
+    appstreamcli validate --no-net "$share/metainfo/example.flyover.flyover.metainfo.xml" \
+        >"$work/appstream.log" 2>&1 || fail "appstreamcli validate: $(<"$work/appstream.log")"
+    python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' \
+        "$share/xscreensaver/config/flyover-saver.xml" || fail "flyover-saver.xml is not XML"
+    grep -q '<screensaver name="flyover-saver"' "$share/xscreensaver/config/flyover-saver.xml" ||
+        fail "flyover-saver.xml does not name the module"
+    local size
+    for size in 48 128 256; do
+        [ "$(identify -format %wx%h "$share/icons/hicolor/${size}x$size/apps/flyover.png")" = \
+            "${size}x$size" ] || fail "the ${size}x$size icon has another size"
+    done
+    # The largest icon is the README's frame of the flight, pixel for pixel.
+    "$native" --detail "$share/flyover/pic.raw" --skip 660 --start 13860 --frames 1 \
+        --png "$work/icon-frame"
+    cmp <(convert "$share/icons/hicolor/256x256/apps/flyover.png" rgb:-) \
+        <(convert "$work/icon-frame/frame-000001.png" rgb:-) ||
+        fail "the 256x256 icon is not frame 661 of the flight"
+    "${runner[@]}" "$module" -help | grep -q "^Usage: flyover-saver" || fail "flyover-saver -help"
+    local code=0
+    "${runner[@]}" "$module" -bogus 2>/dev/null || code=$?
+    [ $code -eq 2 ] || fail "flyover-saver -bogus gave exit code $code, not 2"
+}
+
 if [ ${#runner[@]} -gt 0 ]; then
     dpkg-deb -x "$deb" "$work/root"
     check_programs "$work/root"
+    check_desktop "$work/root"
     echo "PASS: $(basename "$deb") unpacks and its programs match the native build"
     exit 0
 fi
@@ -92,11 +141,16 @@ for program in flyover flyover-capture flyover-detail; do
     fi
 done
 check_programs ""
+check_desktop ""
+if ldd /usr/libexec/xscreensaver/flyover-saver | grep -q "not found"; then
+    fail "flyover-saver misses libraries: $(ldd /usr/libexec/xscreensaver/flyover-saver)"
+fi
 
 dpkg -r flyover >"$work/dpkg-remove.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg-remove.log")"
 trap - EXIT
-for path in /usr/bin/flyover /usr/bin/flyover-capture /usr/bin/flyover-detail /usr/share/flyover;
-do
+for path in /usr/bin/flyover /usr/bin/flyover-capture /usr/bin/flyover-detail /usr/share/flyover \
+    /usr/libexec/xscreensaver/flyover-saver /usr/share/xscreensaver/config/flyover-saver.xml \
+    /usr/share/applications/flyover.desktop; do
     [ ! -e "$path" ] || fail "$path is left after dpkg -r"
 done
 echo "PASS: $(basename "$deb") installs, runs and removes cleanly"

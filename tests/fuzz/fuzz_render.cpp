@@ -97,7 +97,7 @@ constexpr int kSoftStride = 16;
 void CheckSoft(const MarchOrigin& origin, const std::uint32_t* expected) {
 #ifdef FLYOVER_X86
     for (int k = 0; k < kFramePixels; k += kSoftStride) {
-        const std::uint32_t word = MarchRayReferenceSoft(rays[k], heightMap.cells, origin);
+        const std::uint32_t word = MarchRayReferenceSoft(rays[k], heightMap.cells, origin).word;
         if (word != expected[kFramePixels - 1 - k]) {
             Fail("the software reference march differs from the x87 one", kFramePixels - 1 - k,
                  word, expected[kFramePixels - 1 - k]);
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RenderFrame(state, elapsedMs, frame, kFrameWidth, kFrameHeight);
     CheckWords(frame, held);
-    MarchRaysTargetReference(rays, kFramePixels, heightMap, OriginOf(state.camera), reference);
+    MarchRaysReference(rays, kFramePixels, heightMap, OriginOf(state.camera), reference);
     CheckSoft(OriginOf(state.camera), reference);
     if (reachable) {
         CheckSame(frame, reference);
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     origin.t = std::bit_cast<float>(extraBits ^ rowBits);
     state.march(rays, kFramePixels, heightMap, origin, frame);
     CheckWords(frame, held);
-    MarchRaysTargetReference(rays, kFramePixels, heightMap, origin, reference);
+    MarchRaysReference(rays, kFramePixels, heightMap, origin, reference);
     CheckWords(reference, held);
     CheckSoft(origin, reference);
     MarchRaysFastPortable(rays, kFramePixels, heightMap, origin, frame);

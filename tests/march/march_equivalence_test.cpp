@@ -64,12 +64,13 @@ struct Mismatch {
 };
 
 // Marches `count` rays with the reference and with every one of `variants`; words, including a
-// few guard words past the end, must agree. Adds the rays left to the reference to `redos`.
+// few guard words past the end, must agree. Adds the rays left to the reference to `redos`. The
+// report names the first wrong word and every march that wrote one.
 Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, int count,
                      const HeightMap& map, MarchOrigin origin, long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
     expected.assign(count + kGuardWords, kGuard);
-    MarchRaysTargetReference(rays, count, map, origin, expected.data());
+    MarchRaysReference(rays, count, map, origin, expected.data());
     Mismatch result;
     for (const Variant& variant : variants) {
         actual.assign(count + kGuardWords, kGuard);
@@ -78,10 +79,12 @@ Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, 
         if (redos != nullptr) {
             *redos += remarched;
         }
+        bool wrong = false;
         for (int i = 0; i < count + kGuardWords; ++i) {
             if (actual[i] == expected[i]) {
                 continue;
             }
+            wrong = true;
             if (result.count++ == 0) {
                 char text[256];
                 const int k = count - 1 - i;
@@ -93,6 +96,9 @@ Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, 
                               ray.zRounded, origin.t, origin.columnPos, origin.rowPos);
                 result.first = text;
             }
+        }
+        if (wrong) {
+            result.first += std::string{" [wrong: "} + variant.name + "]";
         }
     }
     return result;
@@ -329,7 +335,7 @@ TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
     for (const FrameCase& c : kFrameCases) {
         FillMap(random, c, map);
         const CameraState start{0.0f, c.rowPos, 0.0f, c.bobPhase};
-        RenderState reference{start, table.data(), &map, MarchRaysTargetReference};
+        RenderState reference{start, table.data(), &map, MarchRaysReference};
         for (int frame = 0; frame < kFramesPerCase; ++frame) {
             RenderFrame(reference, c.elapsedMs + 20 * frame, expected.data() + frame * kFramePixels,
                         kFrameWidth, kFrameHeight);
@@ -523,6 +529,123 @@ TEST_F(FastMarch, ALonePeakAtEachSampleJustHitOrJustMissed) {
     }
 }
 
+// Steps from the camera to read sample i, counted from the second: the column is read at
+// t + 1 + i steps, the row one step later.
+double StepsToSample(int axis, double t, int i) {
+    return t + 1.0 + i + (axis == 0 ? 0.0 : 1.0);
+}
+
+// The map index of the cell `along` on `axis` (0: column, 1: row) and `across` on the other.
+int CellIndex(int axis, int along, int across) {
+    return axis == 0 ? (across & 0xFF) << 8 | (along & 0xFF)
+                     : (along & 0xFF) << 8 | (across & 0xFF);
+}
+
+// A ray straight from the camera: `along` cells a step on `axis`, `across` on the other.
+ViewRay RayStepping(int axis, float along, float across) {
+    return axis == 0 ? ViewRay{-along, -1.0f, -across, -1} : ViewRay{-across, -1.0f, -along, -1};
+}
+
+TEST_F(FastMarch, DivergingRaysHitOnlyAtTheLastSamplesThatCanBePassedOver) {
+    // Eight rays from one camera whose steps along one axis fan out by 1/256 cell a ray (7/256
+    // from the first to the last) and that all step one cell a sample across, over a map of 0
+    // with one peak. The last ray, the lowest on that axis, meets the peak at sample 27 (the last
+    // of the last run of four that can be clear) or at sample 30 (the last single sample that can
+    // be), as high as that sample's level, so it can hit nowhere else before level 0. There it
+    // lies just below a half-integer, by half its spread: with the reach of the block taken one
+    // step short, the window the skip reads begins a cell past the peak's, the sample is passed
+    // over and the ray ends on the floor.
+    constexpr float kT = 16.0f;
+    constexpr double kFan = 0x1p-8;        // cells a step, from one ray to the next
+    constexpr double kBelow = 3.5 * kFan;  // below the half-integer at the hit
+    constexpr int kPeakCell = 100;         // on the fanning axis
+    static HeightMap map;
+    std::vector<ViewRay> rays(8);
+    for (const int axis : {0, 1}) {
+        for (const double step : {0.0, -0.25}) {  // of the first ray on that axis
+            for (const int hit : {27, 30}) {
+                const double last = step - 7 * kFan;
+                for (int j = 0; j < 8; ++j) {
+                    rays[j] = RayStepping(axis, static_cast<float>(step - j * kFan), 1.0f);
+                }
+                const double steps = StepsToSample(axis, kT, hit);
+                const auto along =
+                    static_cast<float>(kPeakCell + 0.5 - kBelow - steps * last);  // exact
+                const float across = 40.25f;
+                const int acrossCell = static_cast<int>(std::lrint(
+                    across + StepsToSample(1 - axis, kT, hit)));  // the hit's, on the other axis
+                std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
+                map.cells[CellIndex(axis, kPeakCell, acrossCell)] =
+                    static_cast<std::uint8_t>(248 - 8 * hit);
+                FindWindowMaxima(map);
+                const MarchOrigin origin =
+                    axis == 0 ? MarchOrigin{kT, along, across} : MarchOrigin{kT, across, along};
+                const Mismatch m = Compare(rays.data(), 8, map, origin);
+                EXPECT_EQ(m.count, 0) << (axis == 0 ? "column" : "row") << ", first step " << step
+                                      << ", hit at sample " << hit << ": " << m.first;
+            }
+        }
+    }
+}
+
+TEST_F(FastMarch, RunsThatSpanOneCellMoreThanAWindowSide) {
+    // Eight alike rays over a map of 0 with one peak, stepping along one axis so that a run of
+    // four samples spans one cell more than a window's side: 3 cells (a 2x2 window is one too
+    // small), 5 (4x4; steps between 1 and 4/3 cell) or 9 (8x8, and no window holds the run). The
+    // run's lowest sample lies where its farthest one reads the cell just past the smaller
+    // window, and the peak there is as high as that sample's level: a window one side too small
+    // passes the hit over. Every run of four that can be clear, each way along each axis.
+    struct Span {
+        int side;    // the window one too small
+        float step;  // cells a sample
+    };
+    const Span spans[] = {{2, 0.5f}, {4, 1.125f}, {4, 1.25f}, {4, 1.3125f}, {8, 2.5f}};
+    constexpr float kT = 16.0f;
+    constexpr int kLowCell = 60;  // the cell of the run's lowest sample, on the stepping axis
+    static HeightMap map;
+    std::vector<ViewRay> rays(8);
+    int mismatches = 0;
+    for (const Span& span : spans) {
+        // Past the cell of the run's lowest sample, the farthest reaches side + 1 cells on: an
+        // odd number of 1/32 cells, half way between the least that does and a whole cell, so
+        // that no sample is near a half-integer.
+        const double reach = 3.0 * span.step;
+        const double offset = std::floor(8.0 * (span.side - reach + 1.0)) / 16.0 + 1.0 / 32.0;
+        for (const int axis : {0, 1}) {
+            for (const int direction : {1, -1}) {
+                const double step = direction * static_cast<double>(span.step);
+                std::fill(rays.begin(), rays.end(),
+                          RayStepping(axis, static_cast<float>(step), 0.0f));
+                for (int run = 0; run < 7 && mismatches == 0; ++run) {
+                    // The lowest sample is the run's first going up the axis, its last going
+                    // down; the farthest is the other end.
+                    const int lowest = direction > 0 ? 4 * run : 4 * run + 3;
+                    const int farthest = direction > 0 ? 4 * run + 3 : 4 * run;
+                    // The sample's coordinate is the lane's less a half: its cell is the whole
+                    // part of coordinate + 1/2.
+                    const double low = kLowCell + offset - 0.5;
+                    const auto along =
+                        static_cast<float>(low - StepsToSample(axis, kT, lowest) * step);
+                    const int farCell = static_cast<int>(std::floor(low + reach + 0.5));
+                    EXPECT_EQ(farCell, kLowCell + span.side);
+                    std::fill(std::begin(map.cells), std::end(map.cells), std::uint8_t{0});
+                    map.cells[CellIndex(axis, farCell, 200)] =
+                        static_cast<std::uint8_t>(248 - 8 * farthest);
+                    FindWindowMaxima(map);
+                    const float across = 200.25f;
+                    const MarchOrigin origin =
+                        axis == 0 ? MarchOrigin{kT, along, across} : MarchOrigin{kT, across, along};
+                    const Mismatch m = Compare(rays.data(), 8, map, origin);
+                    EXPECT_EQ(m.count, 0)
+                        << "step " << step << (axis == 0 ? " along the column" : " along the row")
+                        << ", hit at sample " << farthest << ": " << m.first;
+                    mismatches += m.count;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FastMarch, CountsOfSamplesPassedOverAndWindowsRead) {
     // Straight down over a flat map every ray runs to the last level, 0. Over a map of 0 every
     // sample but the last is passed over (the AVX2 march passes over whole runs of four only, so
@@ -598,7 +721,8 @@ TEST_F(FastMarch, SoftReferenceMatchesTheX87) {
     std::vector<ViewRay> table(kFramePixels);
     for (const FrameCase& c : kFrameCases) {
         FillMap(random, c, map);
-        RenderState x87{{0.0f, c.rowPos, 0.0f, c.bobPhase}, table.data(), &map, MarchRaysReference};
+        RenderState x87{
+            {0.0f, c.rowPos, 0.0f, c.bobPhase}, table.data(), &map, MarchRaysReferenceX87};
         RenderFrame(x87, c.elapsedMs, expected, kFrameWidth, kFrameHeight);
         MarchRaysReferenceSoft(table.data(), kFramePixels, map, OriginOf(x87.camera), actual);
         EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual)) << c.name;
@@ -629,8 +753,7 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         RandomRays(random, tables[i]);
         origins[i] = OriginOf(RandomCamera(random));
         expected[i].resize(kFramePixels);
-        MarchRaysTargetReference(tables[i].data(), kFramePixels, maps[i], origins[i],
-                                 expected[i].data());
+        MarchRaysReference(tables[i].data(), kFramePixels, maps[i], origins[i], expected[i].data());
     }
     for (const Variant& variant : FastVariants()) {
         int mismatches[kThreads] = {};

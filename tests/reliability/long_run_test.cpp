@@ -75,7 +75,7 @@ TEST_P(ScriptedRun, FramesMatchAFreshReplayWithTheReferenceMarch) {
     RenderState replay;
     replay.viewRays = rays.data();
     replay.heightMap = &map;
-    replay.march = MarchRaysTargetReference;
+    replay.march = MarchRaysReference;
     std::vector<std::uint32_t> expected(kFramePixels);
     for (int k = 1; k < kFrames; ++k) {
         RenderFrame(replay, elapsed[k - 1], expected.data(), kFrameWidth, kFrameHeight);
@@ -180,8 +180,8 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
             std::vector<std::uint32_t> frame(kFramePixels);
             RenderFrame(state, ms, frame.data(), kFrameWidth, kFrameHeight);
             EXPECT_EQ(state.camera.rowPos, -16777216.0f);
-            MarchRaysTargetReference(rays.data(), kFramePixels, map, OriginOf(state.camera),
-                                     reference.data());
+            MarchRaysReference(rays.data(), kFramePixels, map, OriginOf(state.camera),
+                               reference.data());
             EXPECT_TRUE(frame == reference) << "elapsedMs " << ms;
             EXPECT_TRUE(OnlySkyAndMapGreys(frame.data(), kFramePixels, map)) << "elapsedMs " << ms;
             EXPECT_NE(std::count(frame.begin(), frame.end(), kSkyWord), kFramePixels);
@@ -236,7 +236,7 @@ TEST(FarFlight, CaptureSkipReachesTheSameFarStates) {
         state.camera = c.before;
         state.viewRays = rays.data();
         state.heightMap = &map;
-        state.march = MarchRaysTargetReference;
+        state.march = MarchRaysReference;
         std::vector<std::uint32_t> expected(kFramePixels);
         for (int frame = 0; frame < 2; ++frame) {
             // Frame 1 is drawn for 2147483500 ms, frame 2 for 500 ms later, past 2^31.

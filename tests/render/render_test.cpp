@@ -256,7 +256,7 @@ class March : public ::testing::TestWithParam<ReferenceMarch> {
 protected:
     void SetUp() override { SetExtendedPrecision(); }
     std::uint32_t Word(const ViewRay& ray, MarchOrigin origin) const {
-        return GetParam().ray(ray, cells.data(), origin);
+        return GetParam().ray(ray, cells.data(), origin).word;
     }
     std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kMapCells, 0);
     static constexpr MarchOrigin kFirstFrame{272.0f, 0.0f, -0.90000004f};
@@ -264,7 +264,7 @@ protected:
 
 const ReferenceMarch kReferenceMarches[] = {
 #ifdef FLYOVER_X86
-    {"x87", MarchRayReference, MarchRaysReference},
+    {"x87", MarchRayReferenceX87, MarchRaysReferenceX87},
 #endif
     {"soft", MarchRayReferenceSoft, MarchRaysReferenceSoft},
 };

@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kExitFailure = 2;
-
 struct Outputs {
     RawStream raw;
     Y4mStream y4m;
@@ -52,12 +50,7 @@ bool ReadDetail(const std::string& path, DetailImage& image, std::string& error)
     if (opened || path.empty()) {  // without --detail the file is optional: zeros without it
         return true;
     }
-    std::error_code code;
-    const fs::file_type type = fs::status(path, code).type();
-    const char* reason = type == fs::file_type::not_found ? "no such file"
-                         : type != fs::file_type::regular ? "not a regular file"
-                                                          : "cannot be opened";
-    error = "--detail " + path + ": " + reason;
+    error = "--detail " + path + ": " + DetailFileProblem(path.c_str());
     return false;
 }
 
@@ -168,7 +161,7 @@ bool CommitOutputs(Outputs& outputs) {
 MarchFn MarchOf(MarchChoice choice) {
     switch (choice) {
         case MarchChoice::kReference:
-            return MarchRaysTargetReference;
+            return MarchRaysReference;
         case MarchChoice::kSoft:
             return MarchRaysReferenceSoft;
         case MarchChoice::kPortable:
@@ -179,8 +172,7 @@ MarchFn MarchOf(MarchChoice choice) {
 }
 
 int Fail(std::FILE* err, const std::string& error) {
-    std::fprintf(err, "flyover-capture: %s\n", error.c_str());
-    return kExitFailure;
+    return ReportFailure(err, "flyover-capture", error);
 }
 
 }  // namespace
@@ -188,14 +180,9 @@ int Fail(std::FILE* err, const std::string& error) {
 int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     CaptureOptions options;
     std::string error;
-    switch (ParseCaptureArgs(argc, argv, options, error)) {
-        case ParseOutcome::kHelp:
-            std::fputs(CaptureUsage(), out);
-            return std::fflush(out) == 0 ? 0 : kExitFailure;
-        case ParseOutcome::kError:
-            return Fail(err, error + " (try --help)");
-        case ParseOutcome::kRun:
-            break;
+    const ParseOutcome outcome = ParseCaptureArgs(argc, argv, options, error);
+    if (outcome != ParseOutcome::kRun) {
+        return EndBeforeRun(outcome, "flyover-capture", CaptureUsage(), error, out, err);
     }
     if (!CheckDistinct(options, error)) {
         return Fail(err, error);

@@ -1,4 +1,4 @@
-#include "app/saver_args.h"
+#include "app/scr_args.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ bool ParseHandleArgument(std::string_view rest, bool& given, std::uint32_t& hand
 
 }  // namespace
 
-SaverCommand ParseSaverCommand(std::string_view commandLine) {
-    constexpr SaverCommand kInvalid{SaverMode::kInvalid, 0};
+ScrCommand ParseScrCommand(std::string_view commandLine) {
+    constexpr ScrCommand kInvalid{ScrMode::kInvalid, 0};
     const std::string_view text = Trimmed(commandLine);
     if (text.empty()) {
-        return {SaverMode::kSettings, 0};
+        return {ScrMode::kSettings, 0};
     }
     if (text.size() < 2 || (text[0] != '/' && text[0] != '-')) {
         return kInvalid;
@@ -68,13 +68,13 @@ SaverCommand ParseSaverCommand(std::string_view commandLine) {
     switch (text[1]) {
         case 's':
         case 'S':
-            return given ? kInvalid : SaverCommand{SaverMode::kFullScreen, 0};
+            return given ? kInvalid : ScrCommand{ScrMode::kFullScreen, 0};
         case 'p':
         case 'P':
-            return handle != 0 ? SaverCommand{SaverMode::kPreview, handle} : kInvalid;
+            return handle != 0 ? ScrCommand{ScrMode::kPreview, handle} : kInvalid;
         case 'c':
         case 'C':
-            return {SaverMode::kSettings, handle};
+            return {ScrMode::kSettings, handle};
         default:
             return kInvalid;
     }

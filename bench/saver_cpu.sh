@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The screensaver module's share of one core, and the X server's, on a private Xvfb server: at
+# full screen (the root window, 1920x1080 by default) and in a preview-sized window, and the time
+# from SIGTERM to its exit.
+# Usage: bench/saver_cpu.sh BUILD_DIR [SECONDS] [WxH]
+set -euo pipefail
+build=$(realpath "$1")
+seconds=${2:-20}
+size=${3:-1920x1080}
+saver=$build/bin/flyover-saver
+probe=$build/tests/x11/x11_saver_probe
+# shellcheck source=tests/x11/xvfb.sh
+source "$(dirname "$0")/../tests/x11/xvfb.sh"
+# shellcheck source=tests/x11/probe_window.sh
+source "$(dirname "$0")/../tests/x11/probe_window.sh"
+start_xvfb "${size}x24"
+ticks=$(getconf CLK_TCK)
+
+# Prints the user and system clock ticks that process $1 has used.
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+# measure NAME ARGS...: runs the module with ARGS for the given seconds, after one of warm-up,
+# and prints its share of one core and the server's.
+measure() {
+    local name=$1
+    shift
+    "$saver" -detail "$build/bin/pic.raw" "$@" 7>&- &
+    local pid=$!
+    track "$pid"
+    sleep 1
+    local saver0 server0 saver1 server1
+    saver0=$(cpu_ticks "$pid")
+    server0=$(cpu_ticks "$XVFB_PID")
+    sleep "$seconds"
+    saver1=$(cpu_ticks "$pid")
+    server1=$(cpu_ticks "$XVFB_PID")
+    local start end
+    start=$(date +%s%N)
+    kill -TERM "$pid"
+    wait "$pid" || true
+    end=$(date +%s%N)
+    awk -v n="$name" -v a=$((saver1 - saver0)) -v b=$((server1 - server0)) -v t="$ticks" \
+        -v s="$seconds" -v ms=$(((end - start) / 1000)) 'BEGIN {
+            printf "%-22s module %5.1f%% of a core, X server %5.1f%%, SIGTERM to exit %.1f ms\n",
+                n, 100 * a / t / s, 100 * b / t / s, ms / 1000 }'
+}
+
+measure "root ${size}" -root
+start_probe_window "$probe" 400 300
+measure "window 400x300" -window-id "$WINDOW_ID"
+destroy_probe_window
