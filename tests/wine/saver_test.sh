@@ -1,11 +1,12 @@
 #!/bin/bash
-# saver_test.sh WIN32_DIR WORK_DIR CAPTURE: runs the Windows screensaver flyover.scr under Wine on
+# saver_test.sh WIN32_DIR WORK_DIR CAPTURE PROBE: runs the Windows screensaver flyover.scr under Wine on
 # a private 640x480 Xvfb screen under openbox, in every form Windows starts it with, from an empty
 # working directory; no file appears anywhere. First the window backend's own tests
 # (win32_saver_test.exe) run on that screen.
 #  - Full screen ("/s", "-s", "/S", "-S"): it covers the screen, topmost, with the frame scaled by
 #    3 and centred (each 3x3 block one colour, equal to a frame that CAPTURE draws over the
-#    "pic.raw" beside the .scr, or over the all-zero image without one); a move of 2 pixels leaves
+#    "pic.raw" beside the .scr, or over the all-zero image without one, as the screen probe PROBE
+#    of the X11 tests finds); a move of 2 pixels leaves
 #    it running, and a larger move, a key, a mouse button or WM_CLOSE ends it with exit code 0.
 #  - Preview ("/p HWND", "/p:HWND", in a window that saver_host.exe makes): a child window fills
 #    that window and follows its size, and destroying the window ends the saver with code 0.
@@ -16,7 +17,8 @@ set -euo pipefail
 win32_dir=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
-capture=$(readlink -f "$3")
+CAPTURE=$(readlink -f "$3")
+PROBE=$(readlink -f "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 host=$win32_dir/tests/wine/saver_host.exe
 # A prefix of its own: its desktop process binds to this test's X screen.
@@ -24,6 +26,8 @@ prefix=$win32_dir/wineprefix-saver
 
 # shellcheck source=tests/wine/wine_screen.sh
 source "$here/wine_screen.sh"
+# shellcheck source=tests/x11/probe_window.sh
+source "$here/../x11/probe_window.sh"
 
 [ -f "$win32_dir/bin/flyover.scr" ] || fail "no $win32_dir/bin/flyover.scr: build the Windows tree first"
 [ -f "$host" ] || fail "no $host: build the Windows tree first"
@@ -39,16 +43,12 @@ mkdir "$work/saver" "$work/bare" "$work/cwd"
 cp "$win32_dir/bin/flyover.scr" "$win32_dir/bin/pic.raw" "$work/saver/"
 cp "$win32_dir/bin/flyover.scr" "$work/bare/"
 
-now_ms() {
-    date +%s%3N
-}
-
 # launch FOLDER ARGS...: starts FOLDER/flyover.scr with ARGS in the background.
 launch() {
     local folder=$1
     shift
     echo "== flyover.scr $*"
-    launched=$(now_ms)
+    SAVER_START=$(date +%s%N)
     (cd "$work/cwd" && exec "$here/wine-run.sh" "$prefix" "$folder/flyover.scr" "$@") &
     saver_pid=$!
     track "$saver_pid"
@@ -111,18 +111,6 @@ shown() {
     await "drawing in $1" lit "$1"
 }
 
-# shot_matches GEOMETRY DETAIL FACTOR X Y: the saver stopped for a moment, its pixels in GEOMETRY
-# (WxH+0+0) show a frame drawn over DETAIL, scaled by FACTOR with its corner at (X, Y).
-shot_matches() {
-    local size=${1%%+*} elapsed
-    kill -STOP "$saver_pid"
-    elapsed=$(($(now_ms) - launched))
-    import -window root -crop "$1" -depth 8 "rgb:$work/shot.rgb"
-    kill -CONT "$saver_pid"
-    python3 "$here/match_frame.py" "$capture" "$2" "$work/shot.rgb" "${size%x*}" "${size#*x}" \
-        "$3" "$4" "$5" "$elapsed" || fail "the shot is not a frame of the flight"
-}
-
 # --- The window backend's own tests, inside one process.
 "$here/wine-run.sh" "$prefix" "$win32_dir/tests/wine/win32_saver_test.exe" --gtest_brief=1 ||
     fail "win32_saver_test.exe failed"
@@ -144,8 +132,8 @@ launch "$work/saver" /s
 window=$(saver_window)
 [ "$(geometry "$window")" = "0,0 640x480" ] || fail "the window is at $(geometry "$window")"
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the window is not topmost"
-shown 64x64+288+208
-shot_matches 640x480+0+0 "$work/saver/pic.raw" 3 -64 -144
+DETAIL=$work/saver/pic.raw
+shows_frame "$saver_pid" root cover 3
 xdotool mousemove --sync 322 238
 sleep 0.5
 kill -0 "$saver_pid" 2>/dev/null || fail "a move of 2 pixels ended the saver"
@@ -168,8 +156,8 @@ end_by() {
 pointer_at 320 240
 launch "$work/bare" -s
 window=$(saver_window)
-shown 64x64+288+208
-shot_matches 640x480+0+0 "$work/empty.raw" 3 -64 -144
+DETAIL=$work/empty.raw
+shows_frame "$saver_pid" root cover 3
 # NOTE: the window manager leaves the keyboard focus where it was; Windows gives it to the saver.
 xdotool windowfocus "$window"
 xdotool key a
