@@ -210,7 +210,7 @@ std::uint32_t ReadTick() {
 }
 
 void SleepUntilTick(std::uint32_t tick) {
-    const std::int32_t ms = static_cast<std::int32_t>(tick - GetTickCount());
+    const std::int32_t ms = static_cast<std::int32_t>(tick - ReadTick());
     // NOTE: the wait and GetTickCount both move in steps of the system timer (about 15.6 ms
     // by default), so frames come at the first tick past 20 ms, as with a busy poll.
     MsgWaitForMultipleObjectsEx(0, nullptr, ms > 0 ? static_cast<DWORD>(ms) : 0, QS_ALLINPUT,
