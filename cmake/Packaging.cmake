@@ -38,7 +38,7 @@ else()
     endforeach()
 endif()
 
-foreach(program flyover flyover-capture flyover-detail)
+foreach(program flyover flyover-scr flyover-capture flyover-detail)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${flyover_program_dir})
     endif()

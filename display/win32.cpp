@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "display/display.h"
-
-static_assert(sizeof(BITMAPINFOHEADER) == 40, "the frame header's biSize is 40");
+#include "display/win32_frame_header.h"
 
 namespace {
 
@@ -32,17 +31,7 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
 
     frameWidth = width;
     frameHeight = height;
-    frameHeader.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    frameHeader.bmiHeader.biWidth = width;
-    frameHeader.bmiHeader.biHeight = height;  // positive: rows are stored bottom-up
-    frameHeader.bmiHeader.biPlanes = 1;
-    frameHeader.bmiHeader.biBitCount = 32;
-    frameHeader.bmiHeader.biCompression = BI_RGB;
-    frameHeader.bmiHeader.biSizeImage = 0;
-    frameHeader.bmiHeader.biXPelsPerMeter = 0;
-    frameHeader.bmiHeader.biYPelsPerMeter = 0;
-    frameHeader.bmiHeader.biClrUsed = 0;
-    frameHeader.bmiHeader.biClrImportant = 0;
+    FillFrameHeader(frameHeader, width, height);
     return true;
 }
 

@@ -9,7 +9,7 @@ native=$(readlink -f "$2")
 native_detail=$(readlink -f "$3")
 prefix=$4
 work=$5
-runner=$(cd "$(dirname "$0")/../targets/wine" && pwd)/wine-run.sh
+runner=$(cd "$(dirname "$0")/../../tools/harness" && pwd)/wine-run.sh
 
 fail() {
     echo "FAIL: $*" >&2
@@ -30,13 +30,14 @@ unzip -q "$zip" -d "$work"
 folder=$work/$(basename "$zip" .zip)
 [ -d "$folder" ] || fail "the zip has no top folder $(basename "$folder")"
 
-# The three programs and the shipped pic.raw, side by side, and nothing else.
+# The three programs, the screensaver and the shipped pic.raw, side by side, and nothing else.
 (cd "$folder" && find . -type f | sort) >"$work/files"
-printf '%s\n' ./flyover-capture.exe ./flyover-detail.exe ./flyover.exe ./pic.raw >"$work/expected"
+printf '%s\n' ./flyover-capture.exe ./flyover-detail.exe ./flyover.exe ./flyover.scr ./pic.raw \
+    >"$work/expected"
 diff "$work/expected" "$work/files" || fail "the zip's files differ from the list above"
-for program in flyover flyover-capture flyover-detail; do
-    file -b "$folder/$program.exe" | grep -q "^PE32 executable.*Intel 80386" ||
-        fail "$program.exe is not a 32-bit Windows program: $(file -b "$folder/$program.exe")"
+for program in flyover.exe flyover.scr flyover-capture.exe flyover-detail.exe; do
+    file -b "$folder/$program" | grep -q "^PE32 executable.*Intel 80386" ||
+        fail "$program is not a 32-bit Windows program: $(file -b "$folder/$program")"
 done
 cmp "$folder/pic.raw" "$native_detail" || fail "the zip's pic.raw differs from the native build's"
 

@@ -1,6 +1,8 @@
 # shellcheck shell=bash
-# A plain X window of the tests' and benchmark's own, for a screensaver module to draw into
-# (sourced after xvfb.sh): made, resized and destroyed through x11_saver_probe.
+# A plain X window of the tests' and benchmarks' own, for a screensaver module to draw into
+# (sourced after xvfb.sh): made, resized and destroyed through x11_saver_probe; and the check that
+# a window shows an exact frame of the flight, for the screensavers' tests, through the probe
+# $PROBE and flyover-capture $CAPTURE over the detail file $DETAIL.
 
 # Makes a window of $2 x $3 with the probe $1; sets WINDOW_ID and keeps the probe's input open
 # on descriptor 7.
@@ -30,4 +32,31 @@ resize_probe_window() {
 destroy_probe_window() {
     exec 7>&-
     wait "$PROBE_WINDOW_PID"
+}
+
+# shows_frame PID WINDOW MODE [FACTOR]: with process PID (started at SAVER_START) stopped, checks that WINDOW (an id or
+# "root") shows an exact frame of the flight scaled by MODE (cover or fit), by FACTOR when given:
+# the blocks as flyover-capture draws that frame. Waits up to 10 s for the first frame to show.
+shows_frame() {
+    local pid=$1 window=$2 mode=$3 factor=${4:-} i result="" latest
+    for ((i = 0; i < 40; ++i)); do
+        sleep 0.25
+        # Stopped, the module cannot draw while the pixels are read.
+        kill -STOP "$pid"
+        "$PROBE" grab "$window" "$X11_TEST_DIR/pixels" 2>"$X11_TEST_DIR/probe.log"
+        kill -CONT "$pid"
+        # No frame can be later than the time since the module started.
+        latest=$((($(date +%s%N) - SAVER_START) / 1000000 + 1))
+        result=$("$PROBE" check "$X11_TEST_DIR/pixels" "$mode" "$DETAIL" "$latest" \
+            "$X11_TEST_DIR/shown.raw" 2>"$X11_TEST_DIR/probe.log") && break
+    done
+    [[ -n $result ]] || fail "$window shows no frame of the flight ($mode): $(<"$X11_TEST_DIR/probe.log")"
+    local n e shown
+    read -r n e shown <<<"$result"
+    [[ -z $factor || $shown == "$factor" ]] || fail "scaled by $shown, not $factor"
+    "$CAPTURE" --detail "$DETAIL" --skip $((n - 1)) --start $((e - 21)) --interval 21 \
+        --frames 1 --raw "$X11_TEST_DIR/captured.raw" || fail "flyover-capture failed"
+    "$PROBE" same "$X11_TEST_DIR/shown.raw" "$X11_TEST_DIR/captured.raw" ||
+        fail "$window differs from flyover-capture's frame $n at $e ms"
+    echo "$window: frame $n at $e ms, scaled by $shown ($mode)"
 }

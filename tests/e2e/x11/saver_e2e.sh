@@ -37,33 +37,6 @@ ends_with_code_0() {
     [[ -z $(ls -A "$WORK") ]] || fail "files left in the working directory: $(ls -A "$WORK")"
 }
 
-# shows_frame PID WINDOW MODE [FACTOR]: with process PID (started at SAVER_START) stopped, checks that WINDOW (an id or
-# "root") shows an exact frame of the flight scaled by MODE (cover or fit), by FACTOR when given:
-# the blocks as flyover-capture draws that frame. Waits up to 10 s for the first frame to show.
-shows_frame() {
-    local pid=$1 window=$2 mode=$3 factor=${4:-} i result="" latest
-    for ((i = 0; i < 40; ++i)); do
-        sleep 0.25
-        # Stopped, the module cannot draw while the pixels are read.
-        kill -STOP "$pid"
-        "$PROBE" grab "$window" "$X11_TEST_DIR/pixels" 2>"$X11_TEST_DIR/probe.log"
-        kill -CONT "$pid"
-        # No frame can be later than the time since the module started.
-        latest=$((($(date +%s%N) - SAVER_START) / 1000000 + 1))
-        result=$("$PROBE" check "$X11_TEST_DIR/pixels" "$mode" "$DETAIL" "$latest" \
-            "$X11_TEST_DIR/shown.raw" 2>"$X11_TEST_DIR/probe.log") && break
-    done
-    [[ -n $result ]] || fail "$window shows no frame of the flight ($mode): $(<"$X11_TEST_DIR/probe.log")"
-    local n e shown
-    read -r n e shown <<<"$result"
-    [[ -z $factor || $shown == "$factor" ]] || fail "scaled by $shown, not $factor"
-    "$CAPTURE" --detail "$DETAIL" --skip $((n - 1)) --start $((e - 21)) --interval 21 \
-        --frames 1 --raw "$X11_TEST_DIR/captured.raw" || fail "flyover-capture failed"
-    "$PROBE" same "$X11_TEST_DIR/shown.raw" "$X11_TEST_DIR/captured.raw" ||
-        fail "$window differs from flyover-capture's frame $n at $e ms"
-    echo "$window: frame $n at $e ms, scaled by $shown ($mode)"
-}
-
 # Runs the real daemon as an unprivileged user with a private HOME listing only the module, has
 # it blank the screen, checks the screen and has the daemon end the module again.
 case_daemon() {

@@ -3,7 +3,8 @@
 #  - The march rounds with an inline fistp: no call to a rounding function of the C library.
 #  - Outside the march, float and double arithmetic is SSE2: no object of the program's own
 #    libraries other than the march's holds an x87 arithmetic instruction.
-#  - The programs are GUI or console executables that import only system DLLs.
+#  - The programs are GUI or console executables that import only system DLLs; flyover.exe and
+#    the screensaver flyover.scr are GUI programs.
 set -euo pipefail
 
 win32_dir=$1
@@ -45,8 +46,8 @@ echo "march: $(grep -cE $'\tfistpll?\\s' <<<"$march") fistp; no x87 arithmetic i
 
 # Windows system DLLs, in lower case; anything else (a compiler runtime DLL) is refused.
 system_dlls=' kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll shell32.dll ole32.dll ws2_32.dll ntdll.dll '
-mapfile -t programs < <(find "$win32_dir" -name '*.exe' -not -path '*/CMakeFiles/*' \
-    -not -path '*/wineprefix*' | sort)
+mapfile -t programs < <(find "$win32_dir" \( -name '*.exe' -o -name '*.scr' \) \
+    -not -path '*/CMakeFiles/*' -not -path '*/wineprefix*' | sort)
 [ "${#programs[@]}" -gt 0 ] || fail "no programs under $win32_dir"
 for program in "${programs[@]}"; do
     headers=$("$objdump" -p "$program")
@@ -55,6 +56,8 @@ for program in "${programs[@]}"; do
     done < <(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers")
     echo "$(basename "$program"): $(awk '/DLL Name:/ {printf "%s ", $3}' <<<"$headers")"
 done
-headers=$("$objdump" -p "$win32_dir/bin/flyover.exe")
-grep -qE 'Subsystem[[:space:]]+00000002' <<<"$headers" || fail "flyover.exe is not a GUI program"
+for program in flyover.exe flyover.scr; do
+    headers=$("$objdump" -p "$win32_dir/bin/$program")
+    grep -qE 'Subsystem[[:space:]]+00000002' <<<"$headers" || fail "$program is not a GUI program"
+done
 echo "PASS"

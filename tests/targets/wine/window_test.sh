@@ -9,33 +9,17 @@ win32_dir=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+harness=$(cd "$here/../../../tools/harness" && pwd)
 exe=$win32_dir/bin/flyover.exe
 # A prefix of its own: its desktop process binds to this test's X screen.
 prefix=$win32_dir/wineprefix-window
 
-# shellcheck source=tools/harness/xvfb.sh
-source "$here/../../../tools/harness/xvfb.sh"
+# shellcheck source=tools/harness/wine_screen.sh
+source "$harness/wine_screen.sh"
 
 [ -f "$exe" ] || fail "no $exe: build the Windows tree first"
 rm -rf "${work:?}"/*
-
-wine_pid=
-cleanup() {
-    if [ -n "$wine_pid" ]; then
-        kill "$wine_pid" 2>/dev/null || true
-    fi
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-    x11_cleanup
-}
-trap cleanup EXIT
-
-# A 24-bit screen, so that every pixel word reaches the screen exactly.
-start_xvfb 640x480x24
-
-# The prefix's processes may be left over from a run that was interrupted.
-mkdir -p "$prefix"
-WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-"$here/wine-run.sh" "$prefix"
+start_wine_screen "$prefix" 640x480
 
 # shot FILE: the screen's top-left 256x256 pixels as raw RGB bytes.
 shot() {
@@ -68,8 +52,9 @@ fly() {
     local started window geometry counts differs=no sky=no
     echo "== run in $dir"
     started=$(date +%s)
-    (cd "$dir" && exec "$here/wine-run.sh" "$prefix" "$exe") &
+    (cd "$dir" && exec "$harness/wine-run.sh" "$prefix" "$exe") &
     wine_pid=$!
+    track "$wine_pid"
 
     window=
     for _ in $(seq 300); do

@@ -1,0 +1,56 @@
+#!/bin/bash
+# wine_saver_cpu.sh [WIN32_DIR [SECONDS]]: the share of one core that the Windows screensaver
+# takes under Wine, full screen on a 1920x1080 Xvfb screen and in a 152x112 preview window (the
+# size of the settings dialog's), each measured over SECONDS (default 10) after 4 s of settling.
+# Prints the saver's share and those of wineserver and of the X server, which draws its frames.
+# Needs the Windows build with its tests (build-win32 by default).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+win32_dir=$(cd "${1:-$root/build-win32}" && pwd)
+seconds=${2:-10}
+scr=$win32_dir/bin/flyover.scr
+host=$win32_dir/tools/harness/saver_host.exe
+runner=$root/tools/harness/wine-run.sh
+prefix=$win32_dir/wineprefix-bench
+
+# shellcheck source=tools/harness/wine_screen.sh
+source "$root/tools/harness/wine_screen.sh"
+{ [ -f "$scr" ] && [ -f "$host" ]; } || fail "build $win32_dir first (with its tests)"
+
+ticks=$(getconf CLK_TCK)
+# cpu PID: the process's user and system time so far, in clock ticks.
+cpu() {
+    awk '{print $14 + $15}' "/proc/$1/stat"
+}
+
+# measure NAME: the shares of one core over the next SECONDS for the saver running as $saver.
+measure() {
+    sleep 4
+    local server s0 w0 x0 t0 s1 w1 x1 t1
+    server=$(pgrep -f "wineserver" | head -n 1)
+    s0=$(cpu "$saver") w0=$(cpu "$server") x0=$(cpu "$XVFB_PID") t0=$(date +%s%N)
+    sleep "$seconds"
+    s1=$(cpu "$saver") w1=$(cpu "$server") x1=$(cpu "$XVFB_PID") t1=$(date +%s%N)
+    awk -v name="$1" -v s=$((s1 - s0)) -v w=$((w1 - w0)) -v x=$((x1 - x0)) -v ns=$((t1 - t0)) \
+        -v hz="$ticks" 'BEGIN {
+            t = ns / 1e9 * hz / 100
+            printf "%-28s saver %5.1f%%   wineserver %4.1f%%   Xvfb %4.1f%% of one core\n",
+                   name, s / t, w / t, x / t }'
+}
+
+start_wine_screen "$prefix" 1920x1080
+"$runner" "$prefix" "$scr" /s &
+saver=$!
+track "$saver"
+measure "full screen 1920x1080"
+kill "$saver"
+wait "$saver" || true
+
+coproc HOST { exec "$runner" "$prefix" "$host" preview 152 112; }
+# shellcheck disable=SC2153 # set by coproc
+track "$HOST_PID"
+read -r -t 30 preview <&"${HOST[0]}" || fail "saver_host.exe made no window"
+"$runner" "$prefix" "$scr" /p "${preview%$'\r'}" &
+saver=$!
+track "$saver"
+measure "preview 152x112"

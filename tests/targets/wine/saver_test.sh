@@ -1,0 +1,246 @@
+#!/bin/bash
+# saver_test.sh WIN32_DIR WORK_DIR CAPTURE PROBE: runs the Windows screensaver flyover.scr under Wine on
+# a private 640x480 Xvfb screen under openbox, in every form Windows starts it with, from an empty
+# working directory; no file appears anywhere. First the window backend's own tests
+# (win32_saver_test.exe) run on that screen.
+#  - Full screen ("/s", "-s", "/S", "-S"): it covers the screen, topmost, with the frame scaled by
+#    3 and centred (each 3x3 block one colour, equal to a frame that CAPTURE draws over the
+#    "pic.raw" beside the .scr, or over the all-zero image without one, as the screen probe PROBE
+#    of the X11 tests finds); a move of 2 pixels leaves
+#    it running, and a larger move, a key, a mouse button or WM_CLOSE ends it with exit code 0.
+#  - Preview ("/p HWND", "/p:HWND", in a window that saver_host.exe makes): a child window fills
+#    that window and follows its size, and destroying the window ends the saver with code 0.
+#  - Settings ("/c", "/c:HWND", nothing): a message box, closed with Return, then code 0.
+#  - An unknown form ends with code 2.
+set -euo pipefail
+
+win32_dir=$(cd "$1" && pwd)
+mkdir -p "$2"
+work=$(cd "$2" && pwd)
+CAPTURE=$(readlink -f "$3")
+PROBE=$(readlink -f "$4")
+here=$(cd "$(dirname "$0")" && pwd)
+harness=$(cd "$here/../../../tools/harness" && pwd)
+host=$win32_dir/tools/harness/saver_host.exe
+# A prefix of its own: its desktop process binds to this test's X screen.
+prefix=$win32_dir/wineprefix-saver
+
+# shellcheck source=tools/harness/wine_screen.sh
+source "$harness/wine_screen.sh"
+# shellcheck source=tools/harness/probe_window.sh
+source "$harness/probe_window.sh"
+
+[ -f "$win32_dir/bin/flyover.scr" ] || fail "no $win32_dir/bin/flyover.scr: build the Windows tree first"
+[ -f "$host" ] || fail "no $host: build the Windows tree first"
+[ -f "$win32_dir/tests/display/win32_saver_test.exe" ] || fail "no win32_saver_test.exe: build the Windows tree first"
+rm -rf "${work:?}"/*
+start_wine_screen "$prefix" 640x480
+# NOTE: without a window manager Wine waits 2 s for each window it hides to be withdrawn.
+start_wm openbox
+
+# The saver with the shipped detail file beside it, and one alone; both started from an empty
+# working directory, as Windows starts them from its system folder.
+mkdir "$work/saver" "$work/bare" "$work/cwd"
+cp "$win32_dir/bin/flyover.scr" "$win32_dir/bin/pic.raw" "$work/saver/"
+cp "$win32_dir/bin/flyover.scr" "$work/bare/"
+
+# launch FOLDER ARGS...: starts FOLDER/flyover.scr with ARGS in the background.
+launch() {
+    local folder=$1
+    shift
+    echo "== flyover.scr $*"
+    SAVER_START=$(date +%s%N)
+    (cd "$work/cwd" && exec "$harness/wine-run.sh" "$prefix" "$folder/flyover.scr" "$@") &
+    saver_pid=$!
+    track "$saver_pid"
+}
+
+# expect_exit CODE SECONDS: the saver ends within SECONDS with exit code CODE.
+expect_exit() {
+    wait_exit "$saver_pid" "$2" || fail "still running $2 s later"
+    local status=0
+    wait "$saver_pid" || status=$?
+    saver_pid=
+    [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"
+    echo "ended with exit code $status"
+}
+
+# await WHAT COMMAND...: runs COMMAND every 0.1 s until it succeeds, for up to 30 s, while the
+# saver runs.
+await() {
+    local what=$1
+    shift
+    for _ in $(seq 300); do
+        "$@" && return
+        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before $what"
+        sleep 0.1
+    done
+    fail "$what: not within 30 s"
+}
+
+# The id of a visible window titled "flyover", when there is one.
+titled_window() {
+    xdotool search --onlyvisible --name '^flyover$' 2>/dev/null | head -n 1 | grep .
+}
+
+# saver_window: the id of the saver's window, or of its message box.
+saver_window() {
+    await "showing a window" titled_window
+}
+
+# box ID: the window's "X Y WIDTH HEIGHT" on the screen.
+box() {
+    xwininfo -id "$1" |
+        awk -F: '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
+                 /Width/ {w = $2} /Height/ {h = $2} END {print x + 0, y + 0, w + 0, h + 0}'
+}
+
+# geometry ID: the window's place and size as "X,Y WxH".
+geometry() {
+    local x y w h
+    read -r x y w h < <(box "$1")
+    echo "$x,$y ${w}x$h"
+}
+
+# lit GEOMETRY: whether any pixel of the screen in GEOMETRY (WxH+X+Y) is other than black.
+lit() {
+    [ "$(import -window root -crop "$1" -depth 8 rgb:- | tr -d '\000' | head -c 1 | wc -c)" -ne 0 ]
+}
+
+# shown GEOMETRY: waits until the saver has drawn something other than black in GEOMETRY.
+shown() {
+    await "drawing in $1" lit "$1"
+}
+
+# --- The window backend's own tests, inside one process.
+"$harness/wine-run.sh" "$prefix" "$win32_dir/tests/display/win32_saver_test.exe" --gtest_brief=1 ||
+    fail "win32_saver_test.exe failed"
+
+# pointer_at X Y: the pointer moved to (X, Y), and there, before the saver starts: a move that
+# comes in while it starts ends it. (A --sync move to where the pointer is would wait for ever.)
+pointer_at() {
+    local x y
+    read -r x y < <(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')
+    if [ "$x" != "$1" ] || [ "$y" != "$2" ]; then
+        xdotool mousemove --sync "$1" "$2"
+    fi
+}
+
+# --- Full screen.
+# Cover: 640x480 takes the factor 3 (768x768), centred at (-64, -144).
+pointer_at 320 240
+launch "$work/saver" /s
+window=$(saver_window)
+[ "$(geometry "$window")" = "0,0 640x480" ] || fail "the window is at $(geometry "$window")"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the window is not topmost"
+DETAIL=$work/saver/pic.raw
+shows_frame "$saver_pid" root cover 3
+xdotool mousemove --sync 322 238
+sleep 0.5
+kill -0 "$saver_pid" 2>/dev/null || fail "a move of 2 pixels ended the saver"
+xdotool mousemove --sync 380 300
+expect_exit 0 5
+
+# The other ends, each with another of the forms.
+end_by() {
+    local form=$1
+    shift
+    pointer_at 320 240
+    launch "$work/saver" "$form"
+    saver_window >/dev/null
+    shown 64x64+288+208
+    "$@"
+    expect_exit 0 5
+}
+# Without a pic.raw beside it, the flight is over the all-zero image; a key ends it.
+: >"$work/empty.raw"
+pointer_at 320 240
+launch "$work/bare" -s
+window=$(saver_window)
+DETAIL=$work/empty.raw
+shows_frame "$saver_pid" root cover 3
+# NOTE: the window manager leaves the keyboard focus where it was; Windows gives it to the saver.
+xdotool windowfocus "$window"
+xdotool key a
+expect_exit 0 5
+end_by /S xdotool click 1
+end_by -S "$harness/wine-run.sh" "$prefix" "$host" close "flyover saver"
+
+# --- Preview: 300x200 takes the factor 2 (512x512), centred at (-106, -156).
+# preview_host: starts saver_host.exe's window and sets preview to its handle.
+preview_host() {
+    coproc HOST { exec "$harness/wine-run.sh" "$prefix" "$host" preview 300 200; }
+    # shellcheck disable=SC2153 # set by coproc
+    host_pid=$HOST_PID
+    track "$host_pid"
+    read -r -t 30 preview <&"${HOST[0]}" || fail "saver_host.exe made no window"
+    preview=${preview%$'\r'}
+    echo "preview window $preview"
+}
+
+# destroy_host: has saver_host.exe destroy its window, then the saver ends with code 0.
+destroy_host() {
+    echo >&"${HOST[1]}"
+    read -r -t 10 _ <&"${HOST[0]}" || fail "saver_host.exe did not destroy its window"
+    expect_exit 0 5
+    wait "$host_pid" || fail "saver_host.exe failed"
+    host_pid=
+}
+
+# child_is TEXT: whether saver_host.exe reports its window's first child as TEXT.
+child_is() {
+    local line
+    echo child >&"${HOST[1]}"
+    read -r -t 10 line <&"${HOST[0]}" || fail "saver_host.exe did not answer"
+    [ "${line%$'\r'}" = "$1" ]
+}
+
+# NOTE: Wine draws nothing that a program draws into a child of another process's window (its
+# drawing goes to no surface), so the preview's pixels cannot be seen here; the child window,
+# its size, its following the preview's size and the end are checked, and the frames' pixels
+# full screen.
+preview_host
+launch "$work/bare" /p "$preview"
+await "a child window in the preview" child_is "flyover saver 300x200"
+echo "360 240" >&"${HOST[1]}"
+await "the child following the preview's size" child_is "flyover saver 360x240"
+destroy_host
+
+preview_host
+launch "$work/bare" "/p:$preview"
+await "a child window in the preview" child_is "flyover saver 300x200"
+destroy_host
+
+# --- Settings: a message box, and the saver ends with code 0 once it is closed.
+settings() {
+    launch "$work/saver" "$@"
+    local message x y w h
+    message=$(saver_window)
+    echo "message box at $(geometry "$message")"
+    read -r x y w h < <(box "$message")
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    xdotool windowfocus "$message" 2>/dev/null || true
+    xdotool key Return
+    expect_exit 0 10
+}
+settings /c
+settings
+preview_host
+settings "/c:$preview"
+destroy_host_quietly() {
+    echo >&"${HOST[1]}"
+    wait "$host_pid" || fail "saver_host.exe failed"
+    host_pid=
+}
+destroy_host_quietly
+
+# --- No such form.
+launch "$work/saver" /x
+expect_exit 2 10
+
+[ -z "$(ls -A "$work/cwd")" ] || fail "files appeared in the working directory: $(ls -A "$work/cwd")"
+[ "$(cd "$work/saver" && find . | sort | tr '\n' ' ')" = ". ./flyover.scr ./pic.raw " ] ||
+    fail "files appeared beside the saver"
+[ "$(cd "$work/bare" && find . | sort | tr '\n' ' ')" = ". ./flyover.scr " ] ||
+    fail "files appeared beside the saver"
+echo "PASS"

@@ -1,0 +1,30 @@
+# shellcheck shell=bash
+# The screen the Wine tests show Windows programs on: a private Xvfb (xvfb.sh) and a
+# Wine prefix of the test's own, whose processes all end with the script. Sourced; gives
+# start_wine_screen, and xvfb.sh's functions. Programs started in the background are passed to
+# track, so that they end with the script too.
+WINE_SCREEN_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WINE_SCREEN_PREFIX=
+
+# shellcheck source=tools/harness/xvfb.sh
+source "$WINE_SCREEN_DIR/xvfb.sh"
+
+wine_screen_cleanup() {
+    if [ -n "$WINE_SCREEN_PREFIX" ]; then
+        WINEPREFIX=$WINE_SCREEN_PREFIX wineserver -k 2>/dev/null || true
+    fi
+    x11_cleanup
+}
+trap wine_screen_cleanup EXIT
+
+# start_wine_screen PREFIX WxH: a 24-bit Xvfb screen of WxH, so that every pixel word reaches the
+# screen exactly, and the prefix PREFIX, made ready and bound to this screen.
+start_wine_screen() {
+    WINE_SCREEN_PREFIX=$1
+    start_xvfb "$2x24"
+    # A prefix's desktop process binds to the screen it starts on, and processes may be left
+    # over from a run that was interrupted.
+    mkdir -p "$1"
+    WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+    "$WINE_SCREEN_DIR/wine-run.sh" "$1"
+}
