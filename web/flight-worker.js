@@ -1,12 +1,20 @@
-// The flight's Web Worker: it runs the module's start-up and then its frame loop one pass after
-// another, each pass a task of its own, so Escape and a new detail image from the page arrive
-// between passes. It draws into the page's canvas, handed over as an OffscreenCanvas.
+// The flight's Web Worker: it runs the module's start-up and then its frame loop, and sleeps
+// between frames: a timer wakes it shortly before the next frame is due, and it then passes
+// through the loop until the frame is made. It draws into the page's canvas, handed over as an
+// OffscreenCanvas, and turns pictures into detail images with the module's fitting.
 'use strict';
-importScripts('flyover-web.js');
+
+const kDetailBytes = 65536;  // 256 x 256 samples
+const kSide = 256;
+// How long before a frame is due the timer wakes the worker at the least, and at the most: the
+// margin follows how late this browser's timers have been firing.
+const kWakeEarlyMinMs = 1.5;
+const kWakeEarlyMaxMs = 6;
 
 // What display/browser.js reaches from the module.
 const host = {
   escapeDown: false,
+  stopRequested: false,
   canvas: null,
   context: null,
   image: null,
@@ -15,19 +23,33 @@ const host = {
     if (!this.canvas) {
       return false;
     }
-    this.canvas.width = width;
-    this.canvas.height = height;
-    this.context = this.canvas.getContext('2d', { alpha: false });
-    this.image = new ImageData(width, height);
-    this.imageBytes = width * height * 4;
+    // NOTE: a canvas gives its context once in every browser; asking again throws in some.
+    if (!this.context) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+      this.context = this.canvas.getContext('2d', { alpha: false });
+      if (!this.context) {
+        return false;
+      }
+      this.image = new ImageData(width, height);
+      this.imageBytes = width * height * 4;
+    }
+    this.context.fillStyle = '#000';
+    this.context.fillRect(0, 0, width, height);
     return true;
   },
   putImage(rgba) {
     this.image.data.set(rgba);
     this.context.putImageData(this.image, 0, 0);
   },
+  quitRequested() {
+    return this.escapeDown || this.stopRequested;
+  },
   reportFrame(tick, presentedImage, presentedElapsedMs, renderMs) {
-    postMessage({ type: 'frame', tick, presentedImage, presentedElapsedMs, renderMs });
+    postMessage({
+      type: 'frame', tick, presentedImage, presentedElapsedMs, renderMs, wakes: pacing.wakes,
+    });
+    pacing.wakes = 0;
   },
   reportEnded() {
     postMessage({ type: 'ended' });
@@ -36,22 +58,80 @@ const host = {
 globalThis.flyoverHost = host;
 
 let flight = null;
-let passing = false;
 
-// A message on a channel runs as the next task at once: no timer, so no minimum delay between
-// passes, and the page's messages still get their turn.
-const passes = new MessageChannel();
-passes.port1.onmessage = () => {
-  if (flight._RunWebFramePass()) {
-    passes.port2.postMessage(null);
-  } else {
-    passing = false;
-  }
+// When the next pass runs: `timer` is the pending wake-up, `wakes` counts the tasks that ran
+// passes since the last frame, `early` is how long before a frame is due the timer is set for.
+const pacing = {
+  running: false,
+  visible: true,
+  timer: null,
+  wakes: 0,
+  early: kWakeEarlyMinMs,
+  wakeAt: 0,
 };
+
+function cancelWake() {
+  if (pacing.timer !== null) {
+    clearTimeout(pacing.timer);
+    pacing.timer = null;
+  }
+}
+
+// Runs passes until a frame is made or none is due soon, then sets the timer for the next one.
+// Nothing is scheduled while the flight has ended or the page is hidden.
+function wake() {
+  pacing.timer = null;
+  if (!pacing.running || !pacing.visible) {
+    return;
+  }
+  if (pacing.wakeAt > 0) {
+    // Learn how late the timer fires; the margin is twice the recent lateness, within bounds.
+    const late = Math.max(0, performance.now() - pacing.wakeAt);
+    pacing.early = Math.min(kWakeEarlyMaxMs,
+        Math.max(kWakeEarlyMinMs, 0.9 * pacing.early + 0.1 * (2 * late + kWakeEarlyMinMs)));
+    pacing.wakeAt = 0;
+  }
+  pacing.wakes += 1;
+  let due = flight._RunWebFramePass();
+  // The last moments before a frame is due: pass at once, one pass after another.
+  while (due >= 0 && due <= pacing.early) {
+    due = flight._RunWebFramePass();
+  }
+  if (due < 0) {
+    pacing.running = false;
+    return;
+  }
+  pacing.wakeAt = performance.now() + due - pacing.early;
+  pacing.timer = setTimeout(wake, due - pacing.early);
+}
+
+// Passes again at once, for instance because Escape or the page's visibility changed.
+function wakeNow() {
+  cancelWake();
+  pacing.wakeAt = 0;
+  wake();
+}
+
+// The detail image the module fits to a grey 256x256 picture (brighter is higher).
+function fitPicture(grey) {
+  const input = flight._malloc(kDetailBytes);
+  const output = flight._malloc(kDetailBytes);
+  try {
+    flight.HEAPU8.set(grey, input);
+    flight._FitPictureDetail(input, output);
+    return flight.HEAPU8.slice(output, output + kDetailBytes);
+  } finally {
+    flight._free(input);
+    flight._free(output);
+  }
+}
 
 // Starts the flight from its first frame over `detail` (the bytes of "pic.raw", or null when the
 // page has none: the module then creates the file empty and flies over the all-zero image).
 function start(detail) {
+  cancelWake();
+  pacing.running = false;
+  host.stopRequested = false;
   const fs = flight.FS;
   if (fs.analyzePath('pic.raw').exists) {
     fs.unlink('pic.raw');
@@ -60,28 +140,63 @@ function start(detail) {
     fs.writeFile('pic.raw', new Uint8Array(detail));
   }
   if (!flight._StartWebFlight()) {
-    postMessage({ type: 'failed' });
+    postMessage({ type: 'failed', reason: 'canvas' });
     return;
   }
-  postMessage({ type: 'started' });
-  if (!passing) {
-    passing = true;
-    passes.port2.postMessage(null);
+  postMessage({ type: 'started', detail: fs.readFile('pic.raw') });
+  pacing.running = true;
+  pacing.wakes = 0;
+  wakeNow();
+}
+
+async function saveFrame() {
+  const blob = await host.canvas.convertToBlob({ type: 'image/png' });
+  postMessage({ type: 'frame-png', blob });
+}
+
+function handle(message) {
+  if (message.type === 'start') {
+    start(message.grey ? fitPicture(new Uint8Array(message.grey)) : message.detail);
+  } else if (message.type === 'stop') {
+    host.stopRequested = true;
+    wakeNow();
+  } else if (message.type === 'save-frame') {
+    saveFrame().catch(() => postMessage({ type: 'frame-png', blob: null }));
   }
 }
 
-const loaded = createFlightModule().then((module) => {
-  flight = module;
-});
+let loaded = null;
+try {
+  importScripts('flyover-web.js');
+  loaded = createFlightModule().then((module) => {
+    flight = module;
+  });
+} catch (error) {
+  postMessage({ type: 'failed', reason: 'module' });
+}
 
 onmessage = (event) => {
   const message = event.data;
   if (message.type === 'key') {
     host.escapeDown = message.down;
-  } else if (message.type === 'start') {
+    if (message.down) {
+      wakeNow();
+    }
+  } else if (message.type === 'visible') {
+    pacing.visible = message.visible;
+    if (message.visible) {
+      wakeNow();
+    } else {
+      cancelWake();
+    }
+  } else {
     if (message.canvas) {
       host.canvas = message.canvas;
     }
-    loaded.then(() => start(message.detail));
+    if (!loaded) {
+      return;
+    }
+    loaded.then(() => handle(message))
+        .catch(() => postMessage({ type: 'failed', reason: 'module' }));
   }
 };
