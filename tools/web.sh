@@ -25,6 +25,17 @@ while [ $# -gt 0 ]; do
 done
 
 tools/deps.sh web
+# A port already taken ends here with one line, before anything is built.
+if [ $serve -eq 1 ] && ! python3 - "$port" 2>/dev/null <<'EOF'
+import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1])))
+EOF
+then
+    echo "tools/web.sh: port $port on 127.0.0.1 is taken; choose another with --port N" >&2
+    exit 2
+fi
 # Build trees of their own, so that the test builds in build/ and build-wasm/ keep their options.
 # The shipped terrain comes from the native flyover-detail, the icon from flyover-capture.
 cmake -S . -B build-web/native -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
@@ -54,16 +65,5 @@ sed -e "s|@BUILD@|$build|" -e "s|@FILES@|$list|" web/sw.js >"$site"/sw.js
 echo "Built the site in $PWD/$site ($(cat "$site"/* | wc -c) bytes, build $build)"
 [ $serve -eq 1 ] || exit 0
 
-# A port already taken ends here with one line, before the server would start.
-if ! python3 - "$port" 2>/dev/null <<'EOF'
-import socket, sys
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", int(sys.argv[1])))
-EOF
-then
-    echo "tools/web.sh: port $port on 127.0.0.1 is taken; choose another with --port N" >&2
-    exit 2
-fi
 echo "Serving the flight on http://127.0.0.1:$port/ (Ctrl-C stops it)"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"

@@ -6,10 +6,10 @@
 
 const kDetailBytes = 65536;  // 256 x 256 samples
 const kSide = 256;
-// How long before a frame is due the timer wakes the worker at the least, and at the most: the
-// margin follows how late this browser's timers have been firing.
-const kWakeEarlyMinMs = 1.5;
-const kWakeEarlyMaxMs = 6;
+// How long before a frame is due the timer is set for. The tick counts whole milliseconds, so a
+// pass anywhere in the first millisecond after that moment still makes the frame at the first
+// tick past 20 ms; timers take whole milliseconds too, and mostly fire a fraction late.
+const kWakeEarlyMs = 1;
 
 // What display/browser.js reaches from the module.
 const host = {
@@ -60,15 +60,8 @@ globalThis.flyoverHost = host;
 let flight = null;
 
 // When the next pass runs: `timer` is the pending wake-up, `wakes` counts the tasks that ran
-// passes since the last frame, `early` is how long before a frame is due the timer is set for.
-const pacing = {
-  running: false,
-  visible: true,
-  timer: null,
-  wakes: 0,
-  early: kWakeEarlyMinMs,
-  wakeAt: 0,
-};
+// passes since the last frame.
+const pacing = { running: false, visible: true, timer: null, wakes: 0 };
 
 function cancelWake() {
   if (pacing.timer !== null) {
@@ -77,38 +70,29 @@ function cancelWake() {
   }
 }
 
-// Runs passes until a frame is made or none is due soon, then sets the timer for the next one.
-// Nothing is scheduled while the flight has ended or the page is hidden.
+// Runs passes until a frame is made or none is due within kWakeEarlyMs, then sets the timer for
+// the next one. Nothing is scheduled while the flight has ended or the page is hidden.
 function wake() {
   pacing.timer = null;
   if (!pacing.running || !pacing.visible) {
     return;
   }
-  if (pacing.wakeAt > 0) {
-    // Learn how late the timer fires; the margin is twice the recent lateness, within bounds.
-    const late = Math.max(0, performance.now() - pacing.wakeAt);
-    pacing.early = Math.min(kWakeEarlyMaxMs,
-        Math.max(kWakeEarlyMinMs, 0.9 * pacing.early + 0.1 * (2 * late + kWakeEarlyMinMs)));
-    pacing.wakeAt = 0;
-  }
   pacing.wakes += 1;
   let due = flight._RunWebFramePass();
-  // The last moments before a frame is due: pass at once, one pass after another.
-  while (due >= 0 && due <= pacing.early) {
+  // The last moments before a frame is due: one pass after another.
+  while (due >= 0 && due <= kWakeEarlyMs) {
     due = flight._RunWebFramePass();
   }
   if (due < 0) {
     pacing.running = false;
     return;
   }
-  pacing.wakeAt = performance.now() + due - pacing.early;
-  pacing.timer = setTimeout(wake, due - pacing.early);
+  pacing.timer = setTimeout(wake, Math.ceil(due - kWakeEarlyMs));
 }
 
 // Passes again at once, for instance because Escape or the page's visibility changed.
 function wakeNow() {
   cancelWake();
-  pacing.wakeAt = 0;
   wake();
 }
 

@@ -25,8 +25,11 @@
 
   // What the flight has done, for the page's own display and for tests: every frame's start
   // tick, which rendered image it presented (0 is the black first one), that image's elapsedMs,
-  // and how many times the worker woke since the frame before.
-  const flyover = { starts: 0, ended: false, failed: false, frames: [], renderMs: [] };
+  // and how many times the worker woke since the frame before; and when the first drawn image
+  // reached the canvas, in milliseconds since the page's navigation began.
+  const flyover = {
+    starts: 0, ended: false, failed: false, frames: [], renderMs: [], firstImageMs: null,
+  };
   window.flyover = flyover;
 
   function showState(text) {
@@ -218,6 +221,7 @@
       });
       if (message.presentedImage > 0) {
         flyover.renderMs.push(message.renderMs);
+        flyover.firstImageMs ??= performance.now();
       }
       if (flyover.frames.length > kReportedFrames) {
         flyover.frames.splice(0, flyover.frames.length - kReportedFrames);

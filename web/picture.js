@@ -89,6 +89,42 @@ const flyoverPicture = (() => {
     return jpegSize(file);
   }
 
+  // True when every chunk of a PNG is whole and passes its check, up to its end chunk. Some
+  // browsers decode a damaged PNG without a word, as far as it goes.
+  async function pngIntact(file) {
+    const b = new Uint8Array(await file.arrayBuffer());
+    const view = new DataView(b.buffer);
+    for (let at = 8; at + 12 <= b.length;) {
+      const length = view.getUint32(at);
+      if (at + 12 + length > b.length) {
+        return false;
+      }
+      if (crc32(b.subarray(at + 4, at + 8 + length)) !== view.getUint32(at + 8 + length)) {
+        return false;
+      }
+      if (text(b, at + 4, 'IEND')) {
+        return true;
+      }
+      at += 12 + length;
+    }
+    return false;
+  }
+
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) {
+      c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    }
+    return c >>> 0;
+  });
+  function crc32(bytes) {
+    let c = 0xffffffff;
+    for (const byte of bytes) {
+      c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+    }
+    return (c ^ 0xffffffff) >>> 0;
+  }
+
   // The grey 256x256 picture, brighter being higher: the picture stretched over the square,
   // transparent parts dark, then the luma of each pixel.
   async function greyPicture(file) {
@@ -146,6 +182,9 @@ const flyoverPicture = (() => {
     if (size.width < kMinSide || size.height < kMinSide) {
       return { refused: `${named} is too small to make terrain from (at least ` +
           `${kMinSide}\u00d7${kMinSide})` };
+    }
+    if (type === 'PNG' && !(await pngIntact(file))) {
+      return { refused: `this ${type} could not be decoded: it is damaged` };
     }
     let grey;
     try {

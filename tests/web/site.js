@@ -64,10 +64,11 @@ function serve(dir) {
 // The browser the tests run in: FLYOVER_BROWSER, chromium (the default) or firefox.
 const browserName = process.env.FLYOVER_BROWSER || 'chromium';
 
-// The system's Chromium or Firefox ESR, headless, never a downloaded one; `viewport` as
+// The system's Chromium or Firefox ESR (`name`), headless, never a downloaded one; `viewport` as
 // puppeteer takes it.
-async function launch(viewport = { width: 800, height: 600, deviceScaleFactor: 1 }) {
-  if (browserName === 'firefox') {
+async function launch(viewport = { width: 800, height: 600, deviceScaleFactor: 1 },
+                      name = browserName) {
+  if (name === 'firefox') {
     // Driven over WebDriver BiDi; puppeteer makes and removes a fresh profile itself.
     return puppeteer.launch({
       browser: 'firefox',
