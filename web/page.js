@@ -97,10 +97,9 @@
     return;
   }
 
-  let worker;
-  try {
-    worker = new Worker('flight-worker.js');
-  } catch (error) {
+  // Started by index.html's first script.
+  const worker = window.flyoverEarly.worker;
+  if (!worker) {
     showState('The flight could not start: this browser refused to start its worker. ' +
         'Serve the page from a web server, for instance with tools/web.sh.');
     return;
@@ -333,16 +332,8 @@
   layout();
 
   // The bytes the programs would read from "pic.raw" beside the page; null when there is none.
-  async function fetchDetail() {
-    try {
-      const response = await fetch('pic.raw', { cache: 'no-store' });
-      return response.ok ? await response.arrayBuffer() : null;
-    } catch (error) {
-      return null;
-    }
-  }
   enqueue(async () => {
-    const detail = await fetchDetail();
+    const detail = await window.flyoverEarly.detail;
     post({ type: 'start', detail: detail && detail.slice(0, kDetailBytes) }, detail ?
       `Flying over pic.raw: ${flyoverPicture.rawSaid(detail.byteLength)}.` :
       'Flying over the flat plane: there is no pic.raw beside the page.');
