@@ -8,7 +8,7 @@
 #include "terrain/height_map.h"
 #include "terrain/window_maxima.h"
 #include "tests/support/random.h"
-#include "tools/detail/detail_noise.h"
+#include "tools/detail/detail_fit.h"
 
 namespace {
 

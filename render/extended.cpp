@@ -239,8 +239,15 @@ Extended AddFinite(Unpacked x, Unpacked y) {
     low = 0 - low;
     high = x.significand - high - borrow;
     if (high == 0) {
-        // Only equal operands (distance 0, so low is 0) cancel this far.
-        return Zero(false);  // exact cancellation is +0 when rounding to nearest
+        if (low == 0) {
+            return Zero(false);  // exact cancellation is +0 when rounding to nearest
+        }
+        // Only a power of two less a value one binade below with all 64 bits set, such as
+        // 1 - (1 - 2^-64), leaves the high word empty but not the low one. The distance is 1
+        // then, so the low word is exact and holds the whole result.
+        high = low;
+        low = 0;
+        x.exponent -= 64;
     }
     // Bits are folded only at distances above 64, where at most one bit is lost to
     // cancellation, so the fold stays below the rounding position.

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages flyover needs, and only those that are missing.
-#   tools/deps.sh run    what building and running the program needs
-#   tools/deps.sh web    what building and serving the web page needs
-#   tools/deps.sh test   everything the full test suite needs (cross builds, Wine, qemu, Xvfb,
-#                        window managers, fuzzing, WebAssembly under node, Chromium, Firefox)
+# Usage: tools/deps.sh [run|web|test]
+#   run    what building and running the program needs (the default)
+#   web    what building and serving the web page needs
+#   test   everything the full test suite needs (cross builds, Wine, qemu, Xvfb, window
+#          managers, fuzzing, WebAssembly under node, Chromium, Firefox)
 set -euo pipefail
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/common/script_args.sh"
+answer_help "$@"
+[ $# -le 1 ] || usage_error "unexpected argument '$2'"
 
 run_packages=(cmake make g++ pkg-config libx11-dev libxi-dev libpng-dev libwebp-dev)
 web_packages=("${run_packages[@]}" emscripten nodejs node-acorn python3)
@@ -19,7 +24,7 @@ case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;
     web) wanted=("${web_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
-    *) echo "usage: tools/deps.sh run|web|test" >&2; exit 2 ;;
+    *) usage_error "unknown argument '$1'" ;;
 esac
 
 missing=()

@@ -5,10 +5,19 @@
 # native one always gets FLYOVER_WIN32_DIR and FLYOVER_AARCH64_DIR); each is then built and packed
 # into DIR/packages/, and the packages' paths are printed. `ctest -L package` in the native build
 # then checks them. The web site (tools/web.sh --build) is zipped into build-web/packages/.
-#   tools/package.sh [NATIVE_DIR [WIN32_DIR [AARCH64_DIR [WEB]]]]
-#                    (default: build build-win32 build-aarch64 web)
-#   WIN32_DIR, AARCH64_DIR or WEB "-" skips the Windows zip, the arm64 package or the site's zip.
+# Usage: tools/package.sh [NATIVE_DIR [WIN32_DIR [AARCH64_DIR [WEB]]]]
+#   the defaults: build build-win32 build-aarch64 web
+#   WIN32_DIR, AARCH64_DIR or WEB "-" skips the Windows zip, the arm64 package or the site's zip
 set -euo pipefail
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/common/script_args.sh"
+answer_help "$@"
+[ $# -le 4 ] || usage_error "unexpected argument '$5'"
+for argument in "$@"; do
+    [[ $argument != -?* ]] || usage_error "unknown option '$argument'"
+done
+[ "${1:-}" != - ] || usage_error "the native build cannot be skipped"
+[[ ${4:-web} =~ ^(web|-)$ ]] || usage_error "WEB is web or -, not '$4'"
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Directories given are taken from the caller's working directory, the defaults from the root.
 native=$(realpath -m "${1:-$root/build}")

@@ -2,7 +2,12 @@
 # Builds flyover and starts the flight in a window over the shipped terrain; Escape ends it.
 # Installs missing Debian packages first. Without an X display it writes a ten-second preview
 # with flyover-capture instead and prints the file's path.
+# Usage: tools/run.sh
 set -euo pipefail
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/common/script_args.sh"
+answer_help "$@"
+[ $# -eq 0 ] || usage_error "unexpected argument '$1'"
 cd "$(dirname "$0")/.."
 tools/deps.sh run
 # A build directory of its own, so that this and tools/test.sh never reconfigure each other's.

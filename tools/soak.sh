@@ -4,13 +4,19 @@
 # Fails when the program dies, exits with a code other than 0, says anything, goes three seconds
 # without a frame, shows more frames than its pacing (over 20 ms from one to the next) allows,
 # or its resident memory grows by more than 1 MiB after the first 5 seconds.
-#   tools/soak.sh [SECONDS]
-# FLYOVER=PATH runs that program instead of build/bin/flyover; the program and the frame counter
-# are built in build/ when missing.
-#
 # Frames are counted from outside the program, by the damage its presentations do to its window
 # (tests/x11/frame_counter.cpp): each one repaints the whole window.
+# Usage: tools/soak.sh [SECONDS]
+#   SECONDS   how long the program flies, a whole number (default 120)
+#   FLYOVER=PATH runs that program instead of build/bin/flyover; the program and the frame
+#   counter are built in build/ when missing.
 set -euo pipefail
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/common/script_args.sh"
+answer_help "$@"
+[ $# -le 1 ] || usage_error "unexpected argument '$2'"
+[[ ${1:-120} =~ ^[0-9]+$ ]] || usage_error "'$1' is not a number of seconds"
+seconds=${1:-120}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 flyover=${FLYOVER:-$root/build/bin/flyover}
@@ -23,7 +29,6 @@ if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$root/build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 fi
 flyover=$(readlink -f "$flyover")
-seconds=${1:-120}
 
 # shellcheck source=tests/x11/xvfb.sh
 source "$root/tests/x11/xvfb.sh"

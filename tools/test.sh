@@ -8,11 +8,19 @@
 # Usage: tools/test.sh [--quick]
 #   --quick   only the style checks, the native build and its tests
 set -uo pipefail
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/common/script_args.sh"
+answer_help "$@"
+quick=0
+for argument in "$@"; do
+    case $argument in
+        --quick) quick=1 ;;
+        *) usage_error "unknown argument '$argument'" ;;
+    esac
+done
 cd "$(dirname "$0")/.." || exit 1
 root=$PWD
 jobs=$(nproc)
-quick=0
-[ "${1:-}" = "--quick" ] && quick=1
 
 passed=0
 failed=0

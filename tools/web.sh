@@ -6,23 +6,28 @@
 #   --build    only build the site
 #   --port N   serve on port N (default 8256)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/common/script_args.sh"
+answer_help "$@"
 port=8256
 serve=1
 while [ $# -gt 0 ]; do
     case $1 in
         --build) serve=0 ;;
+        --port=*) port=${1#--port=} ;;
         --port)
-            port=${2:?--port needs a number}
+            [ $# -ge 2 ] || usage_error "--port: missing value"
+            port=$2
             shift
             ;;
-        *)
-            echo "usage: tools/web.sh [--build] [--port N]" >&2
-            exit 2
-            ;;
+        *) usage_error "unknown argument '$1'" ;;
     esac
     shift
 done
+if ! [[ $port =~ ^[1-9][0-9]{0,4}$ ]] || ((port > 65535)); then
+    usage_error "--port: '$port' is not a port number (1 to 65535)"
+fi
+cd "$(dirname "$0")/.."
 
 tools/deps.sh web
 # A port already taken ends here with one line, before anything is built.

@@ -84,6 +84,12 @@ TEST(FrameLoop, PacingHoldsAcrossTheTickWrap) {
     EXPECT_EQ(r.elapsed, (std::vector<std::int32_t>{21, 42, 63}));
 }
 
+TEST(FrameLoop, TickSteppingBackMakesNoFrame) {
+    // 1025 is 5 ms before the frame at 1030: a difference of -5, not 2^32 - 5.
+    const Recorder r = RunLoop({{1000, 1030, 1025, 1050, 1051}, 5});
+    EXPECT_EQ(r.elapsed, (std::vector<std::int32_t>{30, 51}));
+}
+
 TEST(FrameLoop, ElapsedPassesTwoToThe31) {
     const std::uint32_t far = 0x7FFFFFF0u;  // 16 ms below 2^31
     const Recorder r = RunLoop({{0, far, far + 21, far + 42}, 4});

@@ -213,6 +213,21 @@ TEST_F(CaptureRunTest, SkippedFramesLeaveTheCameraWhereRenderingThemWould) {
     EXPECT_TRUE(std::equal(skipped.begin(), skipped.end(), all.begin() + 5 * kFramePixels));
 }
 
+TEST_F(CaptureRunTest, SkipsPastTheStandstillDrawItHoweverLong) {
+    // 2^32 and 2^32 + 1 are 0 and 1 in 32 bits; 4e9 fits in 32 bits, the largest count does not.
+    WriteDetail("textured.raw", TexturedDetail());
+    const auto frameAfter = [this](const char* skip) {
+        return RunRaw({"--detail", "textured.raw", "--skip", skip, "--frames", "1"});
+    };
+    const Words standstill = frameAfter("4000000000");
+    ASSERT_EQ(standstill.size(), kFramePixels);
+    EXPECT_FALSE(standstill == frameAfter("0"));
+    EXPECT_FALSE(standstill == frameAfter("1"));
+    for (const char* skip : {"4294967296", "4294967297", "18446744073709551615"}) {
+        EXPECT_TRUE(frameAfter(skip) == standstill) << "--skip " << skip;
+    }
+}
+
 TEST_F(CaptureRunTest, EveryMarchDrawsTheSameFrames) {
     WriteDetail("textured.raw", TexturedDetail());
     const std::vector<std::string> common = {"--detail", "textured.raw", "--frames",

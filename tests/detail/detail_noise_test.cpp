@@ -9,7 +9,7 @@
 
 #include "terrain/height_map.h"
 #include "tests/detail/detail_support.h"
-#include "tools/detail/detail_noise.h"
+#include "tools/detail/detail_fit.h"
 
 namespace {
 

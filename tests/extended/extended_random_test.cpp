@@ -173,6 +173,51 @@ TEST(ExtendedRandom, MatchesTheX87OnOperandsOfEveryClass) {
     compare.Finish(0x7045292FCB4252C7u);
 }
 
+// Sums that cancel deeply: operands of opposite sign, mostly, in the same binade or one or two
+// apart, with significands near all ones or near a power of two, at every exponent, so that the
+// difference keeps only a few bits or none. Below the normal range the smaller operand is a
+// denormal or a pseudo-denormal.
+TEST(ExtendedRandom, MatchesTheX87OnDeepCancellation) {
+    std::mt19937_64 random(16445);
+    // A small count: 0 often, otherwise up to 24 bits, mostly far fewer.
+    const auto small = [&random]() -> std::uint64_t {
+        const std::uint64_t draw = random();
+        return draw % 4 == 0 ? 0 : draw >> (40 + draw % 24);
+    };
+    // A significand with its top bit set, near all ones or near 2^63.
+    const auto significand = [&random, &small]() -> std::uint64_t {
+        const bool ones = random() % 2 == 0;
+        const std::uint64_t offset = small();
+        return ones ? ~offset : 0x8000000000000000u | offset;
+    };
+    Comparer compare;
+    for (int i = 0; i < 1000000; ++i) {
+        const std::uint32_t exponent = static_cast<std::uint32_t>(1 + random() % 0x7FFE);
+        const std::uint32_t distance = static_cast<std::uint32_t>(random() % 3);
+        const std::uint64_t signs = random();
+        const std::uint64_t larger = significand();
+        std::uint64_t smaller = significand();
+        std::uint32_t below = exponent - distance;
+        if (exponent <= distance) {
+            if ((signs & 8) != 0) {
+                smaller &= 0x7FFFFFFFFFFFFFFFu;  // a denormal; else a pseudo-denormal
+            }
+            below = 0;
+        }
+        // Opposite signs three times in four; the larger operand first or second.
+        const std::uint32_t sign = (signs & 1) != 0 ? 0x8000u : 0u;
+        const std::uint32_t otherSign = (signs & 6) == 0 ? sign : sign ^ 0x8000u;
+        const Extended a = {larger, static_cast<std::uint16_t>(sign | exponent)};
+        const Extended b = {smaller, static_cast<std::uint16_t>(otherSign | below)};
+        if ((signs & 16) != 0) {
+            compare.Binary("+", ExtendedAdd, X87Add, a, b);
+        } else {
+            compare.Binary("+", ExtendedAdd, X87Add, b, a);
+        }
+    }
+    compare.Finish(0x4DF82AEAB1507BCAu);
+}
+
 // A float uniformly from lo to hi, from a 24-bit random fraction.
 float Between(std::mt19937& random, float lo, float hi) {
     const float fraction = static_cast<float>(random() >> 8) * (1.0f / 16777216.0f);

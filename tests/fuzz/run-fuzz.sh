@@ -2,12 +2,22 @@
 # Builds the fuzz target with Clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
 # build-fuzz and fuzzes it for SECONDS (default 60), starting from the committed seed corpus.
 # Fails on any finding; the input that caused it is left in build-fuzz/fuzz-findings/.
-#   tests/fuzz/run-fuzz.sh [SECONDS] [LIBFUZZER-OPTION]...
-# Options after SECONDS go to libFuzzer as they stand, e.g. -fork=8 for eight processes.
 # The corpus grown by a run is kept in build-fuzz/fuzz-corpus/ and used again by the next run.
+# Usage: tests/fuzz/run-fuzz.sh [SECONDS] [LIBFUZZER-OPTION]...
+#   SECONDS            how long to fuzz, a whole number (default 60)
+#   LIBFUZZER-OPTION   -NAME=VALUE, passed to libFuzzer as it stands (-fork=8: eight processes)
 set -euo pipefail
-seconds=${1:-60}
-shift || true
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/../../tools/common/script_args.sh"
+answer_help "$@"
+seconds=60
+if [[ ${1:-} =~ ^[0-9]+$ ]]; then
+    seconds=$1
+    shift
+fi
+for argument in "$@"; do
+    [[ $argument =~ ^-[A-Za-z_]+=.+$ ]] || usage_error "'$argument' is neither SECONDS nor -NAME=VALUE"
+done
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$root/build-fuzz

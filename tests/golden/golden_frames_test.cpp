@@ -19,7 +19,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sha256.h"
 #include "tools/capture/capture_run.h"
-#include "tools/detail/detail_noise.h"
+#include "tools/detail/detail_fit.h"
 
 namespace {
 

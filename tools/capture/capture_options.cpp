@@ -12,42 +12,19 @@ namespace {
 constexpr std::int64_t kMaxFrames = 2147483647;
 constexpr std::int64_t kMaxInterval = 2147483647;
 
-const char kUsage[] =
+const char kUsageHead[] =
     "Usage: flyover-capture [OPTION]...\n"
     "Renders frames of the flight without a window or clock and writes them out.\n"
-    "Frame i (1 to N) is drawn for START + i * INTERVAL milliseconds (32-bit, wrapping).\n"
-    "\n"
-    "  --detail FILE    detail image to read (default: pic.raw here if readable, else zeros)\n"
-    "  --frames N       frames to render, 1 or more (default 1)\n"
-    "  --interval MS    milliseconds between frames, 0 or more (default 21)\n"
-    "  --start MS       milliseconds before frame 1's interval, signed 32-bit (default 0)\n"
-    "  --skip K         advance the camera K frames before frame 1 without drawing (default 0)\n"
-    "  --march NAME     fast (the program's march, default), reference (alias simple: the\n"
-    "                   reference march), soft (the reference march in software extended\n"
-    "                   arithmetic) or portable (the fast march in plain C++); all draw the\n"
-    "                   same frames\n"
-    "  --jobs N         frames rendered in parallel, 1 to 256 (default: hardware threads)\n"
-    "  --raw FILE       framebuffers as little-endian 32-bit words, bottom row first;\n"
-    "                   FILE - is standard output\n"
-    "  --png DIR        one RGB PNG per frame, DIR/frame-000001.png and on, top row first\n"
-    "  --webp FILE      one lossless animated WebP, INTERVAL ms per frame (at least 1)\n"
-    "  --y4m FILE       YUV4MPEG2 stream (4:4:4, BT.601 limited range); FILE - is standard\n"
-    "                   output\n"
-    "  -h, --help       show this text and exit\n"
-    "\n"
-    "Values follow their flag as the next argument or after '='. Without an output option\n"
-    "the frames are rendered and nothing is written. Outputs appear only when the whole run\n"
-    "succeeds. Exit status: 0 on success, 2 on any error (one line on standard error).\n";
+    "Frame i (1 to N) is drawn for START + i * INTERVAL milliseconds (32-bit,\n"
+    "wrapping).\n"
+    "\n";
 
-bool SetBounded(std::string_view flag, std::string_view text, std::int64_t low, std::int64_t high,
-                std::uint32_t& field, std::string& error) {
-    std::int64_t value = 0;
-    if (!ParseNumber(flag, text, low, high, value, error)) {
-        return false;
-    }
-    field = static_cast<std::uint32_t>(value);
-    return true;
-}
+const char kUsageTail[] =
+    "\n"
+    "Values follow their flag as the next argument or after '='. Without an output\n"
+    "option the frames are rendered and nothing is written. Outputs appear only when\n"
+    "the whole run succeeds. Exit status: 0 on success, 2 on any error (one line on\n"
+    "standard error).\n";
 
 [[maybe_unused]] bool SetNonStdoutPath(std::string_view flag, std::string_view text,
                                        std::string& field, std::string& error) {
@@ -64,7 +41,9 @@ bool SetBounded(std::string_view flag, std::string_view text, std::int64_t low, 
 }
 
 const OptionFlag<CaptureOptions> kFlags[] = {
-    {"--detail",
+    {"--detail", "FILE",
+     "the detail image to read (default: pic.raw in the working directory if it is a readable "
+     "regular file, else zeros; never created)",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
          if (v == "-") {
              e = std::string(f) + ": cannot read standard input";
@@ -72,26 +51,27 @@ const OptionFlag<CaptureOptions> kFlags[] = {
          }
          return ParsePath(f, v, o.detailPath, e);
      }},
-    {"--frames", [](std::string_view f, std::string_view v, CaptureOptions& o,
-                    std::string& e) { return SetBounded(f, v, 1, kMaxFrames, o.frames, e); }},
-    {"--interval",
+    {"--frames", "N", "frames to render, 1 or more (default 1)",
+     [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         return SetBounded(f, v, 1, kMaxFrames, o.frames, e);
+     }},
+    {"--interval", "MS", "milliseconds between frames, 0 or more (default 21)",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
          return SetBounded(f, v, 0, kMaxInterval, o.intervalMs, e);
      }},
-    {"--start",
+    {"--start", "MS", "milliseconds before frame 1's interval, any signed 32-bit value (default 0)",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
-         std::int64_t value = 0;
-         if (!ParseNumber<std::int64_t>(f, v, INT32_MIN, INT32_MAX, value, e)) {
-             return false;
-         }
-         o.startMs = static_cast<std::int32_t>(value);
-         return true;
+         return SetBounded(f, v, INT32_MIN, INT32_MAX, o.startMs, e);
      }},
-    {"--skip",
+    {"--skip", "K", "advance the camera K frames before frame 1, without drawing (default 0)",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
          return ParseNumber<std::uint64_t>(f, v, 0, UINT64_MAX, o.skip, e);
      }},
-    {"--march",
+    {"--march", "NAME",
+     "which march draws the frames: fast (the program's, the default), reference or simple (the "
+     "definition, in 80-bit extended arithmetic), soft (the reference march in software "
+     "extended arithmetic) or portable (the fast march in plain C++); every name gives the same "
+     "bytes",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
          struct Name {
              std::string_view name;
@@ -112,11 +92,19 @@ const OptionFlag<CaptureOptions> kFlags[] = {
              "' is not fast, reference, simple, soft or portable";
          return false;
      }},
-    {"--jobs", [](std::string_view f, std::string_view v, CaptureOptions& o,
-                  std::string& e) { return SetBounded(f, v, 1, kMaxJobs, o.jobs, e); }},
-    {"--raw", [](std::string_view f, std::string_view v, CaptureOptions& o,
-                 std::string& e) { return ParsePath(f, v, o.rawPath, e); }},
-    {"--png",
+    {"--jobs", "N",
+     "frames rendered in parallel, 1 to 256 (default: one per hardware thread; 1 in the "
+     "WebAssembly build); the output is the same for any N",
+     [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         return SetBounded(f, v, 1, kMaxJobs, o.jobs, e);
+     }},
+    {"--raw", "FILE",
+     "each framebuffer as little-endian 32-bit words, bottom row first, frames one after "
+     "another; - is standard output",
+     [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         return ParsePath(f, v, o.rawPath, e);
+     }},
+    {"--png", "DIR", "one RGB PNG per frame, DIR/frame-000001.png and on, top row first",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
 #ifdef FLYOVER_CAPTURE_PNG
          return SetNonStdoutPath(f, v, o.pngDir, e);
@@ -126,7 +114,8 @@ const OptionFlag<CaptureOptions> kFlags[] = {
          return Unavailable(f, "libpng", e);
 #endif
      }},
-    {"--webp",
+    {"--webp", "FILE",
+     "one lossless animated WebP, colours exact, INTERVAL ms per frame (at least 1)",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
 #ifdef FLYOVER_CAPTURE_WEBP
          return SetNonStdoutPath(f, v, o.webpPath, e);
@@ -136,8 +125,10 @@ const OptionFlag<CaptureOptions> kFlags[] = {
          return Unavailable(f, "libwebp", e);
 #endif
      }},
-    {"--y4m", [](std::string_view f, std::string_view v, CaptureOptions& o,
-                 std::string& e) { return ParsePath(f, v, o.y4mPath, e); }},
+    {"--y4m", "FILE", "a YUV4MPEG2 stream, 4:4:4, BT.601 limited range; - is standard output",
+     [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         return ParsePath(f, v, o.y4mPath, e);
+     }},
 };
 
 }  // namespace
@@ -157,6 +148,6 @@ ParseOutcome ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions&
     return ParseOutcome::kRun;
 }
 
-const char* CaptureUsage() {
-    return kUsage;
+std::string CaptureUsage() {
+    return FormatUsage(kUsageHead, kFlags, kUsageTail);
 }

@@ -30,4 +30,4 @@ ParseOutcome ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions&
                               std::string& error);
 
 // The usage text printed by --help.
-const char* CaptureUsage();
+std::string CaptureUsage();

@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kExitFailure = 2;
-
 struct Outputs {
     RawStream raw;
     Y4mStream y4m;
@@ -179,8 +177,7 @@ MarchFn MarchOf(MarchChoice choice) {
 }
 
 int Fail(std::FILE* err, const std::string& error) {
-    std::fprintf(err, "flyover-capture: %s\n", error.c_str());
-    return kExitFailure;
+    return ReportFailure(err, "flyover-capture", error);
 }
 
 }  // namespace
@@ -188,14 +185,9 @@ int Fail(std::FILE* err, const std::string& error) {
 int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     CaptureOptions options;
     std::string error;
-    switch (ParseCaptureArgs(argc, argv, options, error)) {
-        case ParseOutcome::kHelp:
-            std::fputs(CaptureUsage(), out);
-            return std::fflush(out) == 0 ? 0 : kExitFailure;
-        case ParseOutcome::kError:
-            return Fail(err, error + " (try --help)");
-        case ParseOutcome::kRun:
-            break;
+    const ParseOutcome outcome = ParseCaptureArgs(argc, argv, options, error);
+    if (outcome != ParseOutcome::kRun) {
+        return EndBeforeRun(outcome, "flyover-capture", CaptureUsage(), error, out, err);
     }
     if (!CheckDistinct(options, error)) {
         return Fail(err, error);

@@ -7,17 +7,12 @@
 #include <system_error>
 
 #include "tools/capture/frame_pixels.h"
-#include "tools/capture/output_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool WritePng(const std::string& path, const std::uint8_t* rgb) {
-    std::FILE* stream = std::fopen(path.c_str(), "wb");
-    if (stream == nullptr) {
-        return false;
-    }
+bool WritePng(std::FILE* stream, const std::uint8_t* rgb) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = kFrameWidth;
@@ -26,7 +21,11 @@ bool WritePng(const std::string& path, const std::uint8_t* rgb) {
     image.flags = PNG_IMAGE_FLAG_FAST;
     const bool written = png_image_write_to_stdio(&image, stream, 0, rgb, 0, nullptr) != 0;
     png_image_free(&image);
-    return std::fclose(stream) == 0 && written;
+    return written;
+}
+
+std::string FramePath(const PngSequence& png, std::uint32_t frame) {
+    return (fs::path(png.dir) / PngFrameName(frame)).string();
 }
 
 }  // namespace
@@ -54,50 +53,45 @@ bool BeginPngSequence(const std::string& dir, PngSequence& png, std::string& err
         return false;
     }
     // A first file made and removed at once shows now whether the directory can be written.
-    const std::string probe = TemporaryNameFor((fs::path(dir) / PngFrameName(1)).string());
-    std::FILE* stream = std::fopen(probe.c_str(), "wb");
-    if (stream == nullptr) {
+    OutputFile probe;
+    if (!OpenReplacement("--png", FramePath(png, 1), probe, error)) {
         FileError("--png", dir, "cannot write in the directory", error);
         DiscardPngSequence(png);
         return false;
     }
-    std::fclose(stream);
-    fs::remove(probe, code);
+    DiscardOutputFile(probe);
     return true;
 }
 
 bool WritePngFrame(PngSequence& png, const std::uint32_t* framebuffer, std::string& error) {
-    const auto frame = static_cast<std::uint32_t>(png.tempPaths.size() + 1);
-    const std::string path = (fs::path(png.dir) / PngFrameName(frame)).string();
-    png.tempPaths.push_back(TemporaryNameFor(path));
-    ToRgbTopRowFirst(framebuffer, png.rgb.data());
-    if (!WritePng(png.tempPaths.back(), png.rgb.data())) {
-        return FileError("--png", path, "cannot write", error);
+    const auto frame = static_cast<std::uint32_t>(png.files.size() + 1);
+    OutputFile& file = png.files.emplace_back();
+    if (!OpenReplacement("--png", FramePath(png, frame), file, error)) {
+        return false;
     }
-    return true;
+    ToRgbTopRowFirst(framebuffer, png.rgb.data());
+    if (!WritePng(file.stream, png.rgb.data())) {
+        return FileError("--png", file.path, "cannot write", error);
+    }
+    return CloseOutputFile(file, error);
 }
 
 bool CommitPngSequence(PngSequence& png, std::string& error) {
-    for (std::size_t i = 0; i < png.tempPaths.size(); ++i) {
-        const fs::path path = fs::path(png.dir) / PngFrameName(static_cast<std::uint32_t>(i + 1));
-        std::error_code code;
-        fs::rename(png.tempPaths[i], path, code);
-        if (code) {
-            error =
-                "--png " + path.string() + ": cannot rename into place (" + code.message() + ")";
+    for (OutputFile& file : png.files) {
+        if (!CommitOutputFile(file, error)) {
             return false;
         }
     }
-    png.tempPaths.clear();
+    png.files.clear();
     return true;
 }
 
 void DiscardPngSequence(PngSequence& png) {
-    std::error_code code;
-    for (const std::string& path : png.tempPaths) {
-        fs::remove(path, code);
+    for (OutputFile& file : png.files) {
+        DiscardOutputFile(file);
     }
-    png.tempPaths.clear();
+    png.files.clear();
+    std::error_code code;
     if (png.createdDir) {
         fs::remove(png.dir, code);  // only succeeds while empty
         png.createdDir = false;

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/output_file.h"
+
 struct PngSequence {
     std::string dir;
     bool createdDir = false;
-    std::vector<std::string> tempPaths;  // entry i holds frame i + 1 until committed
+    std::vector<OutputFile> files;  // entry i holds frame i + 1, closed, until committed
     std::vector<std::uint8_t> rgb;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/capture/output_file.h"
+#include "tools/common/output_file.h"
 
 struct Y4mStream {
     OutputFile file;

@@ -1,5 +1,19 @@
 #include "tools/common/options.h"
 
+int ReportFailure(std::FILE* err, std::string_view tool, const std::string& error) {
+    std::fprintf(err, "%.*s: %s\n", static_cast<int>(tool.size()), tool.data(), error.c_str());
+    return kExitFailure;
+}
+
+int EndBeforeRun(ParseOutcome outcome, std::string_view tool, const std::string& usage,
+                 const std::string& error, std::FILE* out, std::FILE* err) {
+    if (outcome == ParseOutcome::kError) {
+        return ReportFailure(err, tool, error + " (try --help)");
+    }
+    std::fputs(usage.c_str(), out);
+    return std::fflush(out) == 0 ? 0 : kExitFailure;
+}
+
 bool HelpRequested(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -61,4 +75,27 @@ bool ParsePath(std::string_view flag, std::string_view text, std::string& field,
     }
     field = std::string(text);
     return true;
+}
+
+void AppendOptionRow(std::string& text, std::string_view label, std::string_view help,
+                     std::size_t column) {
+    constexpr std::size_t kLineEnd = 79;
+    std::string line = "  " + std::string(label);
+    std::size_t start = 0;
+    while (start < help.size()) {
+        // As many whole words as fit; a word longer than the line stands alone.
+        std::size_t end = help.size();
+        if (column + (end - start) > kLineEnd) {
+            end = help.rfind(' ', start + (kLineEnd - column));
+            if (end == std::string_view::npos || end <= start) {
+                end = help.find(' ', start);
+                end = end == std::string_view::npos ? help.size() : end;
+            }
+        }
+        line.append(line.size() < column ? column - line.size() : 1, ' ');
+        line.append(help.substr(start, end - start));
+        text += line + "\n";
+        line.clear();
+        start = end + 1;
+    }
 }

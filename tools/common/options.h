@@ -5,19 +5,38 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 enum class ParseOutcome { kRun, kHelp, kError };
 
-// One flag: its name ("--frames") and what its value does to the options.
+// The exit code of every failure, a wrong use or a failed run alike.
+inline constexpr int kExitFailure = 2;
+
+// Prints "TOOL: ERROR" as one line on `err`; returns kExitFailure.
+int ReportFailure(std::FILE* err, std::string_view tool, const std::string& error);
+
+// Ends a run whose command line asked for help (`usage` on `out`) or was wrong (`error` on `err`,
+// pointing to --help); returns the exit code.
+int EndBeforeRun(ParseOutcome outcome, std::string_view tool, const std::string& usage,
+                 const std::string& error, std::FILE* out, std::FILE* err);
+
+// One flag: its name ("--frames"), what its value stands for ("N"), what it does in the words that
+// the help, the man page and the README all use, and what its value does to the options.
 template <typename Options>
 struct OptionFlag {
     const char* name;
+    const char* value;
+    const char* help;
     bool (*apply)(std::string_view flag, std::string_view value, Options& options,
                   std::string& error);
 };
+
+// What -h and --help do, in the same words as every other option.
+inline constexpr std::string_view kHelpFlags = "-h, --help";
+inline constexpr std::string_view kHelpHelp = "print a summary of the options and exit";
 
 // Takes an argument that is not a flag (such as an output file name); null: none are allowed.
 template <typename Options>
@@ -66,9 +85,46 @@ bool ParseNumber(std::string_view flag, std::string_view text, T low, T high, T&
     return true;
 }
 
+// ParseNumber into a field of another integer type that holds every value of [low, high].
+template <typename Field>
+bool SetBounded(std::string_view flag, std::string_view text, std::int64_t low, std::int64_t high,
+                Field& field, std::string& error) {
+    std::int64_t value = 0;
+    if (!ParseNumber(flag, text, low, high, value, error)) {
+        return false;
+    }
+    field = static_cast<Field>(value);
+    return true;
+}
+
 // Sets `field` to a path that must not be empty.
 bool ParsePath(std::string_view flag, std::string_view text, std::string& field,
                std::string& error);
+
+// Appends one row of a help text's option table: "  LABEL  HELP", the help starting at `column`
+// (or a space after a longer label) and wrapped to lines of at most 79 characters.
+void AppendOptionRow(std::string& text, std::string_view label, std::string_view help,
+                     std::size_t column);
+
+// The help text: `head`, a table of `flags` and of -h/--help, then `tail`.
+template <typename Options, std::size_t N>
+std::string FormatUsage(std::string_view head, const OptionFlag<Options> (&flags)[N],
+                        std::string_view tail) {
+    std::string labels[N];
+    std::size_t width = kHelpFlags.size();
+    for (std::size_t i = 0; i < N; ++i) {
+        labels[i] = std::string(flags[i].name) + " " + flags[i].value;
+        width = labels[i].size() > width ? labels[i].size() : width;
+    }
+    const std::size_t column = 2 + width + 2;
+    std::string text(head);
+    for (std::size_t i = 0; i < N; ++i) {
+        AppendOptionRow(text, labels[i], flags[i].help, column);
+    }
+    AppendOptionRow(text, kHelpFlags, kHelpHelp, column);
+    text += tail;
+    return text;
+}
 
 // Parses argv[1..argc) into `options` by `flags`, passing other arguments to `positional`.
 // On kRun every flag has been applied; on kHelp and kError `options` is left as it was, and on

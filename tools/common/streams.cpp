@@ -10,15 +10,26 @@
 #include <unistd.h>
 #endif
 
-bool SetBinaryMode(std::FILE* stream) {
-    if (stream != stdin) {  // flushing an input stream is undefined
-        std::fflush(stream);
-    }
+namespace {
+
+bool SwitchToBinary(std::FILE* stream) {
 #ifdef _WIN32
     return _setmode(_fileno(stream), _O_BINARY) != -1;
 #else
+    (void)stream;
     return true;
 #endif
+}
+
+}  // namespace
+
+bool SetBinaryInput(std::FILE* stream) {
+    return SwitchToBinary(stream);  // flushing an input stream is undefined
+}
+
+bool SetBinaryOutput(std::FILE* stream) {
+    std::fflush(stream);
+    return SwitchToBinary(stream);
 }
 
 bool IsTerminal(std::FILE* stream) {

@@ -3,9 +3,12 @@
 
 #include <cstdio>
 
+// Makes `stream` (an input one) pass bytes through untranslated; false when that is impossible.
+bool SetBinaryInput(std::FILE* stream);
+
 // Flushes `stream` (an output one) and makes it pass bytes through untranslated; false when that is
 // impossible.
-bool SetBinaryMode(std::FILE* stream);
+bool SetBinaryOutput(std::FILE* stream);
 
 // True when `stream` is an interactive terminal.
 bool IsTerminal(std::FILE* stream);

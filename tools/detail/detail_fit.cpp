@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "terrain/height_map.h"
 
@@ -25,14 +27,20 @@ int ReachableHeight(int walkLevel, int target) {
 }
 
 void FitDetailImage(const std::uint8_t* heights, DetailImage& image) {
-    static DetailImage ones;
-    static HeightMap walk;
+    const auto ones = std::make_unique<DetailImage>();
+    const auto walk = std::make_unique<HeightMap>();
     // A detail byte of 1 adds nothing, so this map is the deposit walk alone.
-    std::fill(ones.cells, ones.cells + kMapCells, std::uint8_t{1});
-    SynthesizeHeightMap(walk, ones);
+    std::fill(ones->cells, ones->cells + kMapCells, std::uint8_t{1});
+    SynthesizeHeightMap(*walk, *ones);
     for (int i = 0; i < kMapCells; ++i) {
         // The cell takes (byte - 1) ORed in; a reachable height always includes the walk's bits.
-        const int height = ReachableHeight(walk.cells[i], heights[i]);
+        const int height = ReachableHeight(walk->cells[i], heights[i]);
         image.cells[(i + kDetailOffset) % kMapCells] = static_cast<std::uint8_t>(height + 1);
     }
+}
+
+void MakeDetailImage(const DetailNoise& noise, DetailImage& image) {
+    std::vector<std::uint8_t> heights(kMapCells);
+    MakeNoiseHeights(noise, heights.data());
+    FitDetailImage(heights.data(), image);
 }

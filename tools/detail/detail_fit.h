@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "terrain/map.h"
+#include "tools/detail/detail_noise.h"
 
 // The height nearest to `target` that a cell can reach when the walk has left `walkLevel` (a
 // multiple of 32) in it: the walk's bits can be added to but never cleared.
@@ -13,3 +14,6 @@ int ReachableHeight(int walkLevel, int target);
 // The detail image whose terrain comes nearest to `heights` (cell (row, column) at index
 // row * 256 + column) in every cell.
 void FitDetailImage(const std::uint8_t* heights, DetailImage& image);
+
+// The detail image flyover-detail writes for `noise`: the noise's heights, fitted.
+void MakeDetailImage(const DetailNoise& noise, DetailImage& image);

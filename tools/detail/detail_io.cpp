@@ -4,24 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/common/output_file.h"
 #include "tools/common/streams.h"
 
-namespace {
-
-std::string NameOf(const std::string& path, const char* streamName) {
-    return path == "-" ? std::string(streamName) : "'" + path + "'";
-}
-
-}  // namespace
-
-bool ReadPicture(const std::string& path, std::uint8_t* picture, std::string& error) {
+bool ReadPicture(const std::string& path, std::FILE* in, std::uint8_t* picture,
+                 std::string& error) {
     const bool fromStdin = path == "-";
-    const std::string name = NameOf(path, "standard input");
-    if (fromStdin && !SetBinaryMode(stdin)) {
+    const std::string name = fromStdin ? std::string("standard input") : "'" + path + "'";
+    if (fromStdin && !SetBinaryInput(in)) {
         error = "cannot switch standard input to binary";
         return false;
     }
-    std::FILE* file = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
+    std::FILE* file = fromStdin ? in : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         error = "cannot open " + name + ": " + std::strerror(errno);
         return false;
@@ -50,27 +44,13 @@ bool ReadPicture(const std::string& path, std::uint8_t* picture, std::string& er
     return true;
 }
 
-bool WriteDetailImage(const std::string& path, const DetailImage& image, std::string& error) {
-    const bool toStdout = path == "-";
-    const std::string name = NameOf(path, "standard output");
-    if (toStdout && !SetBinaryMode(stdout)) {
-        error = "cannot switch standard output to binary";
-        return false;
-    }
-    std::FILE* file = toStdout ? stdout : std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot open " + name + ": " + std::strerror(errno);
-        return false;
-    }
-    if (std::fwrite(image.cells, 1, sizeof image.cells, file) != sizeof image.cells) {
-        error = "cannot write " + name + ": " + std::strerror(errno);
-        if (!toStdout) {
-            std::fclose(file);
-        }
-        return false;
-    }
-    if ((toStdout ? std::fflush(file) : std::fclose(file)) != 0) {
-        error = "cannot write " + name + ": " + std::strerror(errno);
+bool WriteDetailImage(const std::string& path, const DetailImage& image, std::FILE* out,
+                      std::string& error) {
+    OutputFile file;
+    if (!OpenOutputFile("", path, out, file, error) ||
+        !WriteOutputFile(file, image.cells, sizeof image.cells, error) ||
+        !CommitOutputFile(file, error)) {
+        DiscardOutputFile(file);
         return false;
     }
     return true;

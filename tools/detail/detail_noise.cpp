@@ -1,8 +1,7 @@
 #include "tools/detail/detail_noise.h"
 
 #include <algorithm>
-
-#include "tools/detail/detail_fit.h"
+#include <vector>
 
 namespace {
 
@@ -66,8 +65,7 @@ std::int64_t OctaveAt(std::uint32_t octaveKey, int cell, int row, int column) {
 }  // namespace
 
 void MakeNoiseHeights(const DetailNoise& noise, std::uint8_t* heights) {
-    static std::int64_t sums[kMapCells];
-    std::fill(sums, sums + kMapCells, 0);
+    std::vector<std::int64_t> sums(kMapCells);
     const std::uint32_t seedKey = Mix(noise.seed);
     for (int octave = 0; octave < noise.octaves; ++octave) {
         const std::uint32_t octaveKey = Mix(seedKey ^ static_cast<std::uint32_t>(octave));
@@ -76,7 +74,7 @@ void MakeNoiseHeights(const DetailNoise& noise, std::uint8_t* heights) {
             sums[i] += OctaveAt(octaveKey, cell, i / kMapSide, i % kMapSide) >> octave;
         }
     }
-    const auto [lowest, highest] = std::minmax_element(sums, sums + kMapCells);
+    const auto [lowest, highest] = std::minmax_element(sums.begin(), sums.end());
     const std::int64_t spread = *highest - *lowest;
     const std::int64_t span = noise.high - noise.low;
     for (int i = 0; i < kMapCells; ++i) {
@@ -92,10 +90,4 @@ void ScalePicture(const std::uint8_t* picture, int low, int high, std::uint8_t* 
         // Rounded to nearest: (2 * value * span + 255) / 510.
         heights[i] = static_cast<std::uint8_t>(low + (2 * picture[i] * (high - low) + 255) / 510);
     }
-}
-
-void MakeDetailImage(const DetailNoise& noise, DetailImage& image) {
-    static std::uint8_t heights[kMapCells];
-    MakeNoiseHeights(noise, heights);
-    FitDetailImage(heights, image);
 }

@@ -22,7 +22,3 @@ void MakeNoiseHeights(const DetailNoise& noise, std::uint8_t* heights);
 
 // The heights for a grey picture of 65,536 bytes: 0 becomes `low`, 255 becomes `high`.
 void ScalePicture(const std::uint8_t* picture, int low, int high, std::uint8_t* heights);
-
-// The detail image that makes the terrain as close to MakeNoiseHeights's heights as the walk
-// allows.
-void MakeDetailImage(const DetailNoise& noise, DetailImage& image);

@@ -14,34 +14,36 @@ struct DetailCommand {
     bool noiseFlagGiven = false;  // --seed or --octaves, which shape noise only
 };
 
-template <typename Field>
-bool SetNumber(std::string_view flag, std::string_view text, std::uint32_t low, std::uint32_t high,
-               Field& field, std::string& error) {
-    std::uint32_t value = 0;
-    if (!ParseNumber(flag, text, low, high, value, error)) {
-        return false;
-    }
-    field = static_cast<Field>(value);
-    return true;
-}
-
 const OptionFlag<DetailCommand> kFlags[] = {
-    {"--seed",
+    {"--seed", "N", "the noise seed, 0 to 4294967295 (default 4)",
      [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
          c.noiseFlagGiven = true;
-         return SetNumber(f, v, 0, 4294967295u, c.options.noise.seed, e);
+         return SetBounded(f, v, 0, UINT32_MAX, c.options.noise.seed, e);
      }},
-    {"--octaves",
+    {"--octaves", "N",
+     "octaves of noise, 1 to 7 (default 5): the first makes hills about 64 cells across, each "
+     "further one adds detail half the size",
      [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
          c.noiseFlagGiven = true;
-         return SetNumber(f, v, 1, kMaxOctaves, c.options.noise.octaves, e);
+         return SetBounded(f, v, 1, kMaxOctaves, c.options.noise.octaves, e);
      }},
-    {"--low", [](std::string_view f, std::string_view v, DetailCommand& c,
-                 std::string& e) { return SetNumber(f, v, 0, 255, c.options.noise.low, e); }},
-    {"--high", [](std::string_view f, std::string_view v, DetailCommand& c,
-                  std::string& e) { return SetNumber(f, v, 0, 255, c.options.noise.high, e); }},
-    {"--from", [](std::string_view f, std::string_view v, DetailCommand& c,
-                  std::string& e) { return ParsePath(f, v, c.options.picturePath, e); }},
+    {"--from", "PICTURE",
+     "follow a picture instead of noise: 65,536 grey bytes, 256 rows of 256, brighter is "
+     "higher; - is standard input",
+     [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
+         return ParsePath(f, v, c.options.picturePath, e);
+     }},
+    {"--low", "N",
+     "the terrain height aimed at for the lowest noise or a black pixel, 0 to 255 (default 64)",
+     [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
+         return SetBounded(f, v, 0, 255, c.options.noise.low, e);
+     }},
+    {"--high", "N",
+     "the terrain height aimed at for the highest noise or a white pixel, --low to 255 "
+     "(default 255)",
+     [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
+         return SetBounded(f, v, 0, 255, c.options.noise.high, e);
+     }},
 };
 
 bool SetOutput(std::string_view argument, DetailCommand& command, std::string& error) {
@@ -81,24 +83,17 @@ ParseOutcome ParseDetailArgs(int argc, const char* const* argv, DetailOptions& o
     return ParseOutcome::kRun;
 }
 
-const char* DetailUsage() {
-    return "Usage: flyover-detail [OPTION]... FILE\n"
-           "Writes a 256x256 detail image (65,536 raw bytes) for flyover to FILE, or to\n"
-           "standard output when FILE is -. The terrain follows smooth noise, or a picture,\n"
-           "as closely as flyover's fixed deposit walk allows. The same options always give\n"
-           "the same bytes.\n"
-           "\n"
-           "  --seed N      noise seed, 0 to 4294967295 (default 4)\n"
-           "  --octaves N   noise octaves, 1 (broad hills) to 7 (finest detail) (default 5)\n"
-           "  --from FILE   follow a picture instead of noise: 65,536 grey bytes, 256 rows of\n"
-           "                256, brighter is higher; FILE - is standard input\n"
-           "  --low N       terrain height aimed at for the lowest noise or a black pixel,\n"
-           "                0 to 255 (default 64)\n"
-           "  --high N      terrain height aimed at for the highest noise or a white pixel,\n"
-           "                0 to 255 (default 255)\n"
-           "  -h, --help    show this text and exit\n"
-           "\n"
-           "Values follow their flag as the next argument or after '='. flyover reads its\n"
-           "detail image from \"pic.raw\" in its working directory. Exit status: 0 on success,\n"
-           "2 on any error (one line on standard error).\n";
+std::string DetailUsage() {
+    return FormatUsage(
+        "Usage: flyover-detail [OPTION]... FILE\n"
+        "Writes a 256x256 detail image (65,536 raw bytes) for flyover to FILE, or to\n"
+        "standard output when FILE is -. The terrain follows smooth noise, or a picture,\n"
+        "as closely as flyover's fixed deposit walk allows. The same options always give\n"
+        "the same bytes.\n"
+        "\n",
+        kFlags,
+        "\n"
+        "Values follow their flag as the next argument or after '='. flyover reads its\n"
+        "detail image from \"pic.raw\" in its working directory. Exit status: 0 on success,\n"
+        "2 on any error (one line on standard error).\n");
 }

@@ -18,4 +18,4 @@ ParseOutcome ParseDetailArgs(int argc, const char* const* argv, DetailOptions& o
                              std::string& error);
 
 // The usage text printed by --help.
-const char* DetailUsage();
+std::string DetailUsage();

@@ -6,7 +6,7 @@
 #include <string>
 
 struct OutputFile {
-    std::string label;      // the option that named it, for messages
+    std::string label;      // the option that named it, for messages; empty for an operand
     std::string path;       // as given; "-" for standard output
     std::string finalPath;  // what the temporary file becomes, links resolved
     std::string tempPath;   // empty while the file is written in place
@@ -20,18 +20,24 @@ struct OutputFile {
 bool OpenOutputFile(const std::string& label, const std::string& path, std::FILE* standardOutput,
                     OutputFile& file, std::string& error);
 
+// Opens a temporary file beside `path` that CommitOutputFile renames to `path`, replacing whatever
+// entry is there (a link itself rather than what it leads to).
+bool OpenReplacement(const std::string& label, const std::string& path, OutputFile& file,
+                     std::string& error);
+
 // Appends `size` bytes to the file.
 bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size, std::string& error);
 
-// Closes the file and gives it its final name (standard output is flushed only).
+// Closes the file (standard output is flushed only), still under its temporary name.
+bool CloseOutputFile(OutputFile& file, std::string& error);
+
+// Closes the file when still open and gives it its final name.
 bool CommitOutputFile(OutputFile& file, std::string& error);
 
 // Closes the file and removes it, leaving nothing under either name; harmless when not open.
 void DiscardOutputFile(OutputFile& file);
 
-// A name beside `path` that does not exist yet, for writing `path` in full before it appears.
-std::string TemporaryNameFor(const std::string& path);
-
-// `error` = "LABEL PATH: WHAT (REASON)" with the reason taken from errno; returns false.
+// `error` = "LABEL PATH: WHAT (REASON)" (without a label, "PATH: ...") with the reason taken from
+// errno; returns false.
 bool FileError(const std::string& label, const std::string& path, const char* what,
                std::string& error);

@@ -1,4 +1,4 @@
-#include "tools/capture/output_file.h"
+#include "tools/common/output_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +9,9 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A name beside `path` that does not exist yet, for writing `path` in full before it appears.
 std::string TemporaryNameFor(const std::string& path) {
     for (unsigned attempt = 0;; ++attempt) {
         std::string name = path + ".part";
@@ -22,9 +25,28 @@ std::string TemporaryNameFor(const std::string& path) {
     }
 }
 
+// "LABEL PATH", or PATH alone when there is no label.
+std::string NameOf(const std::string& label, const std::string& path) {
+    return label.empty() ? path : label + " " + path;
+}
+
+// Opens the temporary file that will become `file.finalPath`.
+bool OpenTemporary(OutputFile& file, std::string& error) {
+    file.tempPath = TemporaryNameFor(file.finalPath);
+    file.stream = std::fopen(file.tempPath.c_str(), "wb");
+    file.ownsStream = file.stream != nullptr;
+    if (file.stream == nullptr) {
+        file.tempPath.clear();
+        return FileError(file.label, file.path, "cannot create", error);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool FileError(const std::string& label, const std::string& path, const char* what,
                std::string& error) {
-    error = label + " " + path + ": " + what + " (" + std::strerror(errno) + ")";
+    error = NameOf(label, path) + ": " + what + " (" + std::strerror(errno) + ")";
     return false;
 }
 
@@ -34,7 +56,7 @@ bool OpenOutputFile(const std::string& label, const std::string& path, std::FILE
     file.label = label;
     file.path = path;
     if (path == "-") {
-        if (!SetBinaryMode(standardOutput)) {
+        if (!SetBinaryOutput(standardOutput)) {
             return FileError(label, "-", "cannot switch standard output to binary", error);
         }
         file.stream = standardOutput;
@@ -43,7 +65,7 @@ bool OpenOutputFile(const std::string& label, const std::string& path, std::FILE
     std::error_code code;
     const fs::file_type type = fs::status(path, code).type();
     if (type == fs::file_type::directory) {
-        error = label + " " + path + ": is a directory";
+        error = NameOf(file.label, file.path) + ": is a directory";
         return false;
     }
     if (type != fs::file_type::not_found && type != fs::file_type::regular) {
@@ -57,14 +79,16 @@ bool OpenOutputFile(const std::string& label, const std::string& path, std::FILE
     if (code) {
         file.finalPath = path;
     }
-    file.tempPath = TemporaryNameFor(file.finalPath);
-    file.stream = std::fopen(file.tempPath.c_str(), "wb");
-    file.ownsStream = file.stream != nullptr;
-    if (file.stream == nullptr) {
-        file.tempPath.clear();
-        return FileError(label, path, "cannot create", error);
-    }
-    return true;
+    return OpenTemporary(file, error);
+}
+
+bool OpenReplacement(const std::string& label, const std::string& path, OutputFile& file,
+                     std::string& error) {
+    file = OutputFile{};
+    file.label = label;
+    file.path = path;
+    file.finalPath = path;
+    return OpenTemporary(file, error);
 }
 
 bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size, std::string& error) {
@@ -74,11 +98,18 @@ bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size, std::
     return true;
 }
 
-bool CommitOutputFile(OutputFile& file, std::string& error) {
+bool CloseOutputFile(OutputFile& file, std::string& error) {
     std::FILE* stream = file.stream;
     file.stream = nullptr;
     if ((file.ownsStream ? std::fclose(stream) : std::fflush(stream)) != 0) {
         return FileError(file.label, file.path, "write failed", error);
+    }
+    return true;
+}
+
+bool CommitOutputFile(OutputFile& file, std::string& error) {
+    if (file.stream != nullptr && !CloseOutputFile(file, error)) {
+        return false;
     }
     if (file.tempPath.empty()) {
         return true;
@@ -87,7 +118,7 @@ bool CommitOutputFile(OutputFile& file, std::string& error) {
     fs::rename(file.tempPath, file.finalPath, code);
     if (code) {
         error =
-            file.label + " " + file.path + ": cannot rename into place (" + code.message() + ")";
+            NameOf(file.label, file.path) + ": cannot rename into place (" + code.message() + ")";
         return false;
     }
     file.tempPath.clear();

@@ -1,0 +1,153 @@
+// flyover-detail run in-process: the bytes it writes, on which stream, and what a failure leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
+#include "tests/support/scratch_dir.h"
+#include "tools/detail/detail_fit.h"
+#include "tools/detail/detail_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Cells(const DetailImage& image) {
+    return Bytes(image.cells, image.cells + kMapCells);
+}
+
+std::set<std::string> Listing() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+struct Result {
+    int code;
+    Bytes out;
+    std::string err;
+};
+
+// Each test runs in an empty directory; the streams are files outside it, standard input holding
+// `input`.
+class DetailRunTest : public InEmptyDirectory {
+protected:
+    void SetUp() override {
+        InEmptyDirectory::SetUp();
+        fs::create_directory("work");
+        fs::current_path("work");
+    }
+
+    Result Run(std::vector<const char*> args, const Bytes& input = {}) {
+        args.insert(args.begin(), "flyover-detail");
+        WriteBytes(dir() / "stdin", input);
+        std::FILE* in = std::fopen((dir() / "stdin").string().c_str(), "rb");
+        std::FILE* out = std::fopen((dir() / "stdout").string().c_str(), "wb");
+        std::FILE* err = std::fopen((dir() / "stderr").string().c_str(), "wb");
+        Result result;
+        result.code = RunDetail(static_cast<int>(args.size()), args.data(), in, out, err);
+        std::fclose(in);
+        std::fclose(out);
+        std::fclose(err);
+        result.out = ReadBytes(dir() / "stdout");
+        const Bytes errBytes = ReadBytes(dir() / "stderr");
+        result.err.assign(errBytes.begin(), errBytes.end());
+        return result;
+    }
+};
+
+TEST_F(DetailRunTest, WritesTheFittedImageToAFileOrStandardOutput) {
+    DetailImage noise;
+    MakeDetailImage(DetailNoise{}, noise);
+    WriteBytes("pic.raw", {'o', 'l', 'd'});
+    const Result toFile = Run({"pic.raw"});
+    ASSERT_EQ(toFile.code, 0) << toFile.err;
+    EXPECT_TRUE(toFile.out.empty());
+    EXPECT_EQ(toFile.err, "");
+    EXPECT_EQ(ReadBytes("pic.raw"), Cells(noise));
+    EXPECT_EQ(Listing(), std::set<std::string>{"pic.raw"});
+
+    // A picture from standard input, the image to standard output: the picture's heights, fitted.
+    Bytes picture(kMapCells);
+    for (int i = 0; i < kMapCells; ++i) {
+        picture[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    }
+    std::vector<std::uint8_t> heights(kMapCells);
+    ScalePicture(picture.data(), 10, 200, heights.data());
+    DetailImage fitted;
+    FitDetailImage(heights.data(), fitted);
+    const Result toStdout = Run({"--from", "-", "--low", "10", "--high", "200", "-"}, picture);
+    ASSERT_EQ(toStdout.code, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, Cells(fitted));
+    EXPECT_EQ(Listing(), std::set<std::string>{"pic.raw"});
+}
+
+TEST_F(DetailRunTest, HelpGoesToStandardOutputAndAWrongUseToError) {
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(std::string(help.out.begin(), help.out.end()).rfind("Usage: flyover-detail", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    const Result wrong = Run({"--octaves", "9", "x.raw"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_TRUE(wrong.out.empty());
+    EXPECT_EQ(wrong.err, "flyover-detail: --octaves: '9' is out of range (1 to 7) (try --help)\n");
+}
+
+// The image is written under a temporary name and renamed into place once complete: a run that
+// fails, before or during the write, leaves the file that was there and nothing beside it.
+TEST_F(DetailRunTest, AFailedRunLeavesTheOldFileUntouched) {
+    const Bytes old = {'o', 'l', 'd'};
+    WriteBytes("pic.raw", old);
+    const Result badPicture = Run({"--from", "missing.gray", "pic.raw"});
+    EXPECT_EQ(badPicture.code, 2);
+    EXPECT_NE(badPicture.err.find("cannot open 'missing.gray'"), std::string::npos);
+    EXPECT_EQ(ReadBytes("pic.raw"), old);
+    EXPECT_EQ(Listing(), std::set<std::string>{"pic.raw"});
+
+#ifdef __linux__
+    // Files may grow to 1,000 bytes only: the write of 65,536 fails part way, as on a full disk.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small = {1000, limit.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Result full = Run({"pic.raw"});
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(full.code, 2);
+    EXPECT_EQ(full.err.rfind("flyover-detail: pic.raw: write failed (", 0), 0u) << full.err;
+    EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1) << full.err;
+    EXPECT_EQ(ReadBytes("pic.raw"), old);
+    EXPECT_EQ(Listing(), std::set<std::string>{"pic.raw"});
+#endif
+}
+
+}  // namespace

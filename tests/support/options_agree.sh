@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Checks that a tool's options read alike in its --help, its man page and the README, the help
+# being the table the others follow: each lists the same options under the same names and values,
+# and the man page's text of an option (as a sentence: capital first, full stop after) and the
+# README's row begin with the help's words; they may say more after them.
+#   tests/support/options_agree.sh PROGRAM MAN_PAGE README
+# The README's table is the first "| option | meaning |" table under the heading that ends with
+# the man page's name. In the man page's OPTIONS, an option's text uses inline fonts (\fB…\fR).
+set -euo pipefail
+[ $# -eq 3 ] || {
+    echo "usage: tests/support/options_agree.sh PROGRAM MAN_PAGE README" >&2
+    exit 2
+}
+program=$1
+man=$2
+readme=$3
+tool=$(basename "$man" .1)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Each source as lines "LABEL<tab>TEXT", one an option.
+"$program" --help | awk '
+    function flush() { if (label != "") print label "\t" text; label = "" }
+    /^  -/ {
+        flush()
+        line = substr($0, 3)
+        match(line, /  +/)
+        label = substr(line, 1, RSTART - 1)
+        text = substr(line, RSTART + RLENGTH)
+        next
+    }
+    label != "" && /^    +[^ ]/ { sub(/^ +/, ""); text = text " " $0; next }
+    { flush() }
+    END { flush() }' >"$work/help"
+
+awk '
+    function plain(s) {
+        gsub(/\\f[BIRP]/, "", s)
+        gsub(/\\-/, "-", s)
+        gsub(/\\\(mu/, "×", s)
+        gsub(/\\&/, "", s)
+        return s
+    }
+    # .BI, .BR and the like alternate fonts and join their arguments; a quoted one keeps its spaces.
+    function tag(line,    macro, parts, n, i, piece, out) {
+        macro = line
+        sub(/ .*/, "", macro)
+        n = split(substr(line, length(macro) + 2), parts, "\"")
+        out = ""
+        for (i = 1; i <= n; i++) {
+            piece = parts[i]
+            if (i % 2 == 1 && length(macro) == 3) gsub(/ /, "", piece)
+            out = out piece
+        }
+        return plain(out)
+    }
+    function flush() { if (label != "") print label "\t" text; label = ""; text = "" }
+    /^\.SH/ { flush(); options = $0 ~ /^\.SH OPTIONS/; next }
+    !options { next }
+    /^\.TP/ { flush(); wantTag = 1; next }
+    wantTag { label = tag($0); wantTag = 0; next }
+    label != "" && /^\.(PP|RS|IP)/ { flush(); next }
+    label != "" && /^\./ {
+        print "the text of " label " has a line of its own font; use \\fB...\\fR" >"/dev/stderr"
+        exit 1
+    }
+    label != "" { text = (text == "" ? "" : text " ") plain($0) }
+    END { flush() }' "$man" >"$work/man"
+
+awk -v tool="$tool" '
+    function cell(s) {
+        gsub(/`/, "", s)
+        while (match(s, /\[[^]]*\]\([^)]*\)/)) {
+            link = substr(s, RSTART + 1, RLENGTH - 2)
+            sub(/\]\(.*/, "", link)
+            s = substr(s, 1, RSTART - 1) link substr(s, RSTART + RLENGTH)
+        }
+        gsub(/\001/, "|", s)
+        sub(/^ +/, "", s)
+        sub(/ +$/, "", s)
+        return s
+    }
+    /^#+ / { section = substr($0, length($0) - length(tool) + 1) == tool; next }
+    section && !done && /^\| option \| meaning \|/ { table = 1; next }
+    table && /^\|---/ { next }
+    table && /^\|/ {
+        row = $0
+        gsub(/\\\|/, "\001", row)
+        n = split(row, cells, "|")
+        print cell(cells[2]) "\t" cell(cells[3])
+        next
+    }
+    table { table = 0; done = 1 }' "$readme" >"$work/readme"
+
+awk -F '\t' '
+    FILENAME ~ /help$/ { help[$1] = $2; order[++count] = $1; next }
+    FILENAME ~ /man$/ { man[$1] = $2; next }
+    { readme[$1] = $2 }
+    # Whether `text` begins with `words` followed by a full stop (a sentence) or any non-word
+    # character.
+    function begins(text, words, sentence,    after) {
+        if (substr(text, 1, length(words)) != words) return 0
+        after = substr(text, length(words) + 1, 1)
+        return sentence ? after == "." : after !~ /[A-Za-z0-9]/
+    }
+    function fail(message) { print "options disagree: " message; failed = 1 }
+    END {
+        if (count == 0) fail("--help lists no options")
+        for (i = 1; i <= count; i++) {
+            label = order[i]
+            words = help[label]
+            sentence = toupper(substr(words, 1, 1)) substr(words, 2)
+            if (!(label in man)) fail(label " is not in the man page")
+            else if (!begins(man[label], sentence, 1))
+                fail(label ": the man page says \"" man[label] "\", not \"" sentence ".\"")
+            if (!(label in readme)) fail(label " is not in the README table")
+            else if (!begins(readme[label], words, 0))
+                fail(label ": the README says \"" readme[label] "\", not \"" words "\"")
+        }
+        for (label in man) if (!(label in help)) fail(label " is in the man page, not in --help")
+        for (label in readme) if (!(label in help)) fail(label " is in the README, not in --help")
+        exit failed
+    }' "$work/help" "$work/man" "$work/readme"
+echo "$tool: --help, the man page and the README agree on $(wc -l <"$work/help") options"

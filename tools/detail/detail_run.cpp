@@ -1,0 +1,55 @@
+#include "tools/detail/detail_run.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tools/common/options.h"
+#include "tools/detail/detail_fit.h"
+#include "tools/detail/detail_io.h"
+#include "tools/detail/detail_noise.h"
+#include "tools/detail/detail_options.h"
+
+namespace {
+
+constexpr char kTool[] = "flyover-detail";
+
+struct DetailBuffers {
+    std::uint8_t picture[kMapCells];
+    std::uint8_t heights[kMapCells];
+    DetailImage image;
+};
+
+// The heights the terrain aims at: the noise's, or the picture's scaled to the height range.
+bool AimedHeights(const DetailOptions& options, std::FILE* in, DetailBuffers& buffers,
+                  std::string& error) {
+    if (options.picturePath.empty()) {
+        MakeNoiseHeights(options.noise, buffers.heights);
+        return true;
+    }
+    if (!ReadPicture(options.picturePath, in, buffers.picture, error)) {
+        return false;
+    }
+    ScalePicture(buffers.picture, options.noise.low, options.noise.high, buffers.heights);
+    return true;
+}
+
+}  // namespace
+
+int RunDetail(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+    DetailOptions options;
+    std::string error;
+    const ParseOutcome outcome = ParseDetailArgs(argc, argv, options, error);
+    if (outcome != ParseOutcome::kRun) {
+        return EndBeforeRun(outcome, kTool, DetailUsage(), error, out, err);
+    }
+    const auto buffers = std::make_unique<DetailBuffers>();
+    if (!AimedHeights(options, in, *buffers, error)) {
+        return ReportFailure(err, kTool, error);
+    }
+    FitDetailImage(buffers->heights, buffers->image);
+    if (!WriteDetailImage(options.outputPath, buffers->image, out, error)) {
+        return ReportFailure(err, kTool, error);
+    }
+    return 0;
+}
