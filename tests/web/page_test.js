@@ -236,7 +236,30 @@ test('no pic.raw: the flat plane; Stop, Fly again, a tap, and the same file pick
     await tools.pick(shortFile);
     await tools.flying(5);
     const last = await tools.escape();
-    assertNativeFrame(await tools.pixels(), shortFile, last);
+    const shown = await tools.pixels();
+    assertNativeFrame(shown, shortFile, last);
+
+    // The saves: the pic.raw flown, and the frame shown as a PNG of its 256x256 pixels.
+    await page.evaluate(() => {
+      HTMLAnchorElement.prototype.click = function () {
+        fetch(this.href).then((r) => r.arrayBuffer()).then((bytes) => {
+          window.saved = { name: this.download, bytes: Array.from(new Uint8Array(bytes)) };
+        });
+      };
+    });
+    const save = async (button) => {
+      await page.evaluate(() => { window.saved = null; });
+      await page.click(button);
+      await page.waitForFunction(() => window.saved);
+      return page.evaluate(() => window.saved);
+    };
+    const detail = await save('#save-detail');
+    assert.equal(detail.name, 'pic.raw');
+    assert.ok(Buffer.from(detail.bytes).equals(fs.readFileSync(shortFile)), 'the saved pic.raw');
+    const frame = decodePng(Buffer.from((await save('#save-frame')).bytes));
+    assert.equal(frame.width, kSize);
+    assert.equal(frame.height, kSize);
+    assert.ok(frame.rgb.equals(shown), 'the saved frame is the one shown');
   });
 });
 
@@ -358,7 +381,7 @@ test('pictures become terrain as flyover-detail --from fits them; bad ones leave
 
 test('the canvas covers whole device pixels: Fit on a phone, a chosen factor at 1.5', async () => {
   // A phone: the flight as large as fits with the controls in view.
-  await withPage(siteDir, async (page) => {
+  await withPage(siteDir, async (page, tools) => {
     const box = await page.$eval('#flight', (e) => e.getBoundingClientRect().toJSON());
     const controls = await page.$eval('#controls', (e) => e.getBoundingClientRect().bottom);
     assert.equal(box.width * 2 % kSize, 0, `${box.width} CSS pixels wide at a ratio of 2`);
@@ -367,6 +390,8 @@ test('the canvas covers whole device pixels: Fit on a phone, a chosen factor at 
     const [scrolled, wide] = await page.evaluate(() => [document.documentElement.scrollWidth,
       document.documentElement.clientWidth]);
     assert.ok(scrolled <= wide, `the page is ${scrolled} CSS pixels wide in ${wide}`);
+    await page.tap('#flight');
+    await tools.waitFor((f) => f.ended, 'a tap to end the flight');
   }, { viewport: { width: 375, height: 667, deviceScaleFactor: 2, isMobile: true, hasTouch: true } });
 
   // A factor picked at a device pixel ratio of 1.5: 2 x 1.5, so 3 device pixels a frame pixel,
