@@ -54,7 +54,10 @@
 
   // The canvas at a whole number of device pixels for each frame pixel, placed on the device
   // pixel grid: in full screen as large as fits, centred; otherwise by the chosen scale, where
-  // Fit is the largest that leaves the controls in view.
+  // Fit is the largest that leaves the controls in view. The worker draws the canvas's pixels at
+  // that factor, so the browser shows them one to one.
+  let worker = null;
+  let shownFactor = 1;
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const body = getComputedStyle(document.body);
@@ -73,6 +76,10 @@
       factor = Math.floor(Number(scale.value) * ratio + 1e-6);
     }
     factor = Math.max(1, factor);
+    if (factor !== shownFactor && worker) {
+      shownFactor = factor;
+      worker.postMessage({ type: 'scale', factor });
+    }
     const size = (factor * kSide) / ratio;
     canvas.style.width = `${size}px`;
     canvas.style.height = `${size}px`;
@@ -85,10 +92,28 @@
     }
     canvas.style.left = '0';
     canvas.style.top = '0';
+    // NOTE: layout places boxes at multiples of 1/64 CSS pixel (Chromium) or 1/60 (Firefox), so
+    // the shift is the least such step that puts the corner on a device pixel, tried in each unit
+    // until the box lands there.
+    const onGrid = (at) => Math.abs(at * ratio - Math.round(at * ratio)) < 1e-3;
+    const shift = (at, unit) => {
+      for (let step = 0; step < unit * 8; ++step) {
+        if (onGrid(at + step / unit)) {
+          return step / unit;
+        }
+      }
+      return 0;
+    };
     const box = canvas.getBoundingClientRect();
-    const shift = (at) => (Math.ceil(at * ratio - 1e-3) - at * ratio) / ratio;
-    canvas.style.left = `${shift(box.left + window.scrollX)}px`;
-    canvas.style.top = `${shift(box.top + window.scrollY)}px`;
+    const [left, top] = [box.left + window.scrollX, box.top + window.scrollY];
+    for (const unit of [64, 60]) {
+      canvas.style.left = `${shift(left, unit)}px`;
+      canvas.style.top = `${shift(top, unit)}px`;
+      const placed = canvas.getBoundingClientRect();
+      if (onGrid(placed.left + window.scrollX) && onGrid(placed.top + window.scrollY)) {
+        return;
+      }
+    }
   }
 
   const why = missing();
@@ -98,7 +123,8 @@
   }
 
   // Started by index.html's first script.
-  const worker = window.flyoverEarly.worker;
+  const early = window.flyoverEarly || {};
+  worker = early.worker || null;
   if (!worker) {
     showState('The flight could not start: this browser refused to start its worker. ' +
         'Serve the page from a web server, for instance with tools/web.sh.');
@@ -333,7 +359,7 @@
 
   // The bytes the programs would read from "pic.raw" beside the page; null when there is none.
   enqueue(async () => {
-    const detail = await window.flyoverEarly.detail;
+    const detail = await early.detail;
     post({ type: 'start', detail: detail && detail.slice(0, kDetailBytes) }, detail ?
       `Flying over pic.raw: ${flyoverPicture.rawSaid(detail.byteLength)}.` :
       'Flying over the flat plane: there is no pic.raw beside the page.');

@@ -123,11 +123,17 @@ async function withPage(dir, run, options = {}) {
   }
 }
 
-// `rgb` (top row first, `side` pixels a side) must be the native frame the page says it
-// presented, each frame pixel a block of `factor` x `factor` equal pixels.
-function assertNativeFrame(rgb, detailFile, last, factor = 1) {
+// How many pixels of `rgb` (top row first, 256 x `factor` a side) differ from the native frame
+// the page says it presented, each frame pixel a block of `factor` x `factor` equal pixels.
+const nativeFrames = new Map();
+function differingPixels(rgb, detailFile, last, factor = 1) {
   assert.ok(last.presentedImage > 0, 'a rendered image was presented');
-  const expected = nativeFrame(capture, detailFile, last.presentedImage, last.presentedElapsedMs);
+  const key = `${detailFile} ${last.presentedImage} ${last.presentedElapsedMs}`;
+  if (!nativeFrames.has(key)) {
+    nativeFrames.set(key,
+        nativeFrame(capture, detailFile, last.presentedImage, last.presentedElapsedMs));
+  }
+  const expected = nativeFrames.get(key);
   const side = kSize * factor;
   let differing = 0;
   for (let y = 0; y < side; ++y) {
@@ -137,8 +143,12 @@ function assertNativeFrame(rgb, detailFile, last, factor = 1) {
           0 ? 1 : 0;
     }
   }
-  assert.equal(differing, 0, `pixels that differ from the native frame ${last.presentedImage} ` +
-      `at ${last.presentedElapsedMs} ms`);
+  return differing;
+}
+
+function assertNativeFrame(rgb, detailFile, last) {
+  assert.equal(differingPixels(rgb, detailFile, last), 0, `pixels that differ from the native ` +
+      `frame ${last.presentedImage} at ${last.presentedElapsedMs} ms`);
 }
 
 // Gaps between the start ticks of consecutive frames.
@@ -379,7 +389,7 @@ test('pictures become terrain as flyover-detail --from fits them; bad ones leave
   });
 });
 
-test('the canvas covers whole device pixels: Fit on a phone, a chosen factor at 1.5', async () => {
+test('the canvas covers whole device pixels: Fit on a phone, chosen factors at 1.25, 1.5 and 3', async () => {
   // A phone: the flight as large as fits with the controls in view.
   await withPage(siteDir, async (page, tools) => {
     const box = await page.$eval('#flight', (e) => e.getBoundingClientRect().toJSON());
@@ -394,23 +404,44 @@ test('the canvas covers whole device pixels: Fit on a phone, a chosen factor at 
     await tools.waitFor((f) => f.ended, 'a tap to end the flight');
   }, { viewport: { width: 375, height: 667, deviceScaleFactor: 2, isMobile: true, hasTouch: true } });
 
-  // A factor picked at a device pixel ratio of 1.5: 2 x 1.5, so 3 device pixels a frame pixel,
-  // nearest-neighbour, on the device pixel grid; remembered for the next visit.
-  await withPage(siteDir, async (page, tools) => {
-    await page.select('#scale', '2');
-    await sleep(100);
-    const last = await tools.escape();
-    const box = await page.$eval('#flight', (e) => e.getBoundingClientRect().toJSON());
-    assert.equal(box.width * 1.5, 3 * kSize);
-    assert.equal(Math.round(box.x * 1.5 * 1000) % 1000, 0, 'on the device pixel grid');
-    assert.equal(Math.round(box.y * 1.5 * 1000) % 1000, 0, 'on the device pixel grid');
-    const png = decodePng(Buffer.from(await page.screenshot({
-      type: 'png', clip: { x: box.x, y: box.y, width: box.width, height: box.height } })));
-    assert.equal(png.width, 3 * kSize);
-    assertNativeFrame(png.rgb, path.join(siteDir, 'pic.raw'), last, 3);
-    await page.reload();
-    assert.equal(await page.$eval('#scale', (e) => e.value), '2');
-  }, { viewport: { width: 1000, height: 900, deviceScaleFactor: 1.5 } });
+  // A factor picked at device pixel ratios that are not whole: 2 x the ratio, rounded down, device
+  // pixels a frame pixel, nearest-neighbour, on the device pixel grid; remembered for the next
+  // visit.
+  for (const [ratio, factor] of [[1.25, 2], [1.5, 3], [3, 6]]) {
+    await withPage(siteDir, async (page, tools) => {
+      await page.select('#scale', '2');
+      await sleep(100);
+      const last = await tools.escape();
+      const box = await page.$eval('#flight', (e) => e.getBoundingClientRect().toJSON());
+      // Layout counts in fractions of a CSS pixel (Chromium in 1/64), so within a little.
+      const onGrid = (css) => Math.abs(css * ratio - Math.round(css * ratio)) < 0.05;
+      assert.ok(onGrid(box.width) && Math.round(box.width * ratio) === factor * kSize,
+          `${box.width} CSS pixels wide`);
+      assert.ok(onGrid(box.x) && onGrid(box.y), `${box.x}, ${box.y} off the device pixel grid`);
+      // The canvas's square of device pixels, cut from the whole view where the layout box
+      // says, or one device pixel off (Firefox may paint a pixel below its box at some ratios).
+      const view = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+      const side = factor * kSize;
+      const cut = (left, top) => {
+        const square = Buffer.alloc(side * side * 3);
+        for (let y = 0; y < side; ++y) {
+          const from = ((top + y) * view.width + left) * 3;
+          view.rgb.copy(square, y * side * 3, from, from + side * 3);
+        }
+        return square;
+      };
+      const counts = [];
+      for (const dy of [0, 1, -1]) {
+        for (const dx of [0, 1, -1]) {
+          counts.push(differingPixels(cut(Math.round(box.x * ratio) + dx,
+              Math.round(box.y * ratio) + dy), path.join(siteDir, 'pic.raw'), last, factor));
+        }
+      }
+      assert.ok(counts.includes(0), `no exact ${factor}x${factor} blocks: ${counts.join(', ')}`);
+      await page.reload();
+      assert.equal(await page.$eval('#scale', (e) => e.value), '2');
+    }, { viewport: { width: 1000, height: 900, deviceScaleFactor: ratio } });
+  }
 });
 
 test('opened as a file, the page says it needs to be served', async () => {
