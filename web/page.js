@@ -83,15 +83,14 @@
     const size = (factor * kSide) / ratio;
     canvas.style.width = `${size}px`;
     canvas.style.height = `${size}px`;
+    // In full screen centred on black, otherwise where the page puts it.
+    let [baseLeft, baseTop] = [0, 0];
     if (document.fullscreenElement === stage) {
-      const left = Math.floor((stage.clientWidth * ratio - factor * kSide) / 2) / ratio;
-      const top = Math.floor((stage.clientHeight * ratio - factor * kSide) / 2) / ratio;
-      canvas.style.left = `${Math.max(0, left)}px`;
-      canvas.style.top = `${Math.max(0, top)}px`;
-      return;
+      baseLeft = Math.max(0, Math.floor((stage.clientWidth * ratio - factor * kSide) / 2) / ratio);
+      baseTop = Math.max(0, Math.floor((stage.clientHeight * ratio - factor * kSide) / 2) / ratio);
     }
-    canvas.style.left = '0';
-    canvas.style.top = '0';
+    canvas.style.left = `${baseLeft}px`;
+    canvas.style.top = `${baseTop}px`;
     // NOTE: layout places boxes at multiples of 1/64 CSS pixel (Chromium) or 1/60 (Firefox), so
     // the shift is the least such step that puts the corner on a device pixel, tried in each unit
     // until the box lands there.
@@ -107,8 +106,8 @@
     const box = canvas.getBoundingClientRect();
     const [left, top] = [box.left + window.scrollX, box.top + window.scrollY];
     for (const unit of [64, 60]) {
-      canvas.style.left = `${shift(left, unit)}px`;
-      canvas.style.top = `${shift(top, unit)}px`;
+      canvas.style.left = `${baseLeft + shift(left, unit)}px`;
+      canvas.style.top = `${baseTop + shift(top, unit)}px`;
       const placed = canvas.getBoundingClientRect();
       if (onGrid(placed.left + window.scrollX) && onGrid(placed.top + window.scrollY)) {
         return;
