@@ -5,7 +5,6 @@
 'use strict';
 
 const kDetailBytes = 65536;  // 256 x 256 samples
-const kSide = 256;
 // How long before a frame is due the timer is set for. The tick counts whole milliseconds, so a
 // pass anywhere in the first millisecond after that moment still makes the frame at the first
 // tick past 20 ms; timers take whole milliseconds too, and mostly fire a fraction late.

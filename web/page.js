@@ -4,8 +4,8 @@
 'use strict';
 
 (() => {
-  const kSide = 256;
-  const kDetailBytes = kSide * kSide;  // the rest of a longer file is not read
+  const kSide = flyoverPicture.side;
+  const kDetailBytes = flyoverPicture.detailBytes;  // the rest of a longer file is not read
   const kStatsFrames = 50;
   const kReportedFrames = 2000;
   const kScaleKey = 'flyover.scale';

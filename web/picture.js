@@ -195,5 +195,5 @@ const flyoverPicture = (() => {
     return { grey, said: `${named}, fitted as terrain` };
   }
 
-  return { load, rawSaid };
+  return { load, rawSaid, side: kSide, detailBytes: kDetailBytes };
 })();
