@@ -444,17 +444,28 @@ test('the canvas covers whole device pixels: Fit on a phone, chosen factors at 1
   }
 });
 
-test('opened as a file, the page says it needs to be served', async () => {
+test('opened as a file, or without OffscreenCanvas, the page says what it needs', async () => {
+  const site = await serve(siteDir);
   const browser = await launch();
   try {
-    const page = await browser.newPage();
     const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`file://${path.join(siteDir, 'index.html')}`);
-    await sleep(300);
-    assert.match(await page.$eval('#state', (e) => e.textContent), /served.*tools\/web\.sh/);
+    const open = async (url, prepare) => {
+      const page = await browser.newPage();
+      page.on('pageerror', (error) => errors.push(error.message));
+      if (prepare) {
+        await page.evaluateOnNewDocument(prepare);
+      }
+      await page.goto(url);
+      await sleep(300);
+      return page.$eval('#state', (e) => e.textContent);
+    };
+    assert.match(await open(`file://${path.join(siteDir, 'index.html')}`),
+        /served.*tools\/web\.sh/);
+    assert.match(await open(site.url, () => { delete window.OffscreenCanvas; }),
+        /browser from the last few years.*OffscreenCanvas/);
     assert.deepEqual(errors, []);
   } finally {
     await browser.close();
+    await site.close();
   }
 });
