@@ -1,10 +1,16 @@
 // The program's entry in a web page: the same start-up and frame loop, one pass per call, so the
-// Web Worker that runs it can take the page's messages (Escape, a new detail image) in between.
+// Web Worker that runs it can take the page's messages (Escape, a new detail image) in between and
+// sleep until the next frame is nearly due; and the fitting of a picture into a detail image.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "app/flyover.h"
 #include "app/frame_loop.h"
 #include "display/browser.h"
+#include "display/display.h"
+#include "tools/detail/detail_fit.h"
+#include "tools/detail/detail_noise.h"
 
 namespace {
 
@@ -33,6 +39,15 @@ void DrawFrame(void* context, std::int32_t elapsedMs) {
     ++w.imagesRendered;
 }
 
+// Milliseconds until the pass whose tick is more than kFrameIntervalMs past the last frame's;
+// 0 when that pass would make a frame now.
+double MsUntilFrameDue(const FrameLoop& loop) {
+    const double now = ReadPreciseMs();
+    const std::uint32_t dueTick = loop.lastFrameTick + kFrameIntervalMs + 1;
+    const auto ticks = static_cast<std::int32_t>(dueTick - ReadTick());
+    return ticks <= 0 ? 0.0 : ticks - (now - std::floor(now));
+}
+
 }  // namespace
 
 extern "C" {
@@ -54,17 +69,29 @@ bool StartWebFlight() {
     return true;
 }
 
-// One pass of the frame loop; returns false once Escape has ended the flight.
-bool RunWebFramePass() {
+// One pass of the frame loop; returns the milliseconds until the next frame is due (0: due now),
+// or -1 once Escape has ended the flight.
+double RunWebFramePass() {
     if (!web.running) {
-        return false;
+        return -1.0;
     }
     if (RunFramePass(web.loop, web.flight.framebuffer.get(), DrawFrame, &web)) {
-        return true;
+        return MsUntilFrameDue(web.loop);
     }
     web.running = false;
     EndFlight(web.flight);
     ReportFlightEnded();
-    return false;
+    return -1.0;
+}
+
+// Writes to `detail` the detail image fitted to `grey` (65,536 bytes, 256 rows of 256, brighter
+// is higher), as flyover-detail --from fits a grey picture with its default heights.
+void FitPictureDetail(const std::uint8_t* grey, std::uint8_t* detail) {
+    static std::uint8_t heights[kMapCells];
+    static DetailImage image;
+    const DetailNoise heightRange;
+    ScalePicture(grey, heightRange.low, heightRange.high, heights);
+    FitDetailImage(heights, image);
+    std::memcpy(detail, image.cells, kMapCells);
 }
 }

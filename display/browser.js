@@ -8,7 +8,7 @@ mergeInto(LibraryManager.library, {
     globalThis.flyoverHost.putImage(HEAPU8.subarray(rgba, rgba + globalThis.flyoverHost.imageBytes));
   },
   FlyoverQuitRequested: function () {
-    return globalThis.flyoverHost.escapeDown;
+    return globalThis.flyoverHost.quitRequested();
   },
   FlyoverNow: function () {
     return performance.now();

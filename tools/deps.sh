@@ -4,7 +4,7 @@
 #   run    what building and running the program needs (the default)
 #   web    what building and serving the web page needs
 #   test   everything the full test suite needs (cross builds, Wine, qemu, Xvfb, window
-#          managers, fuzzing, WebAssembly under node, Chromium)
+#          managers, fuzzing, WebAssembly under node, Chromium, Firefox)
 set -euo pipefail
 # shellcheck source=tools/common/script_args.sh
 source "$(dirname "$0")/common/script_args.sh"
@@ -16,7 +16,7 @@ web_packages=("${run_packages[@]}" emscripten nodejs node-acorn python3)
 test_packages=("${web_packages[@]}" libgtest-dev googletest libbenchmark-dev libxtst-dev
     libxdamage-dev openbox fluxbox icewm jwm wmctrl xvfb xauth xdotool x11-utils imagemagick
     g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
-    unzip file dpkg-dev procps util-linux clang-format shellcheck git npm chromium
+    unzip file dpkg-dev procps util-linux clang-format shellcheck git npm chromium firefox-esr
     xscreensaver desktop-file-utils appstream
     g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 libx11-dev:arm64 libxi-dev:arm64
     libxext-dev:arm64 libpng-dev:arm64 libwebp-dev:arm64)

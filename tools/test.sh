@@ -2,8 +2,8 @@
 # Builds everything and runs every test: the style checks; the 32-bit Windows, 64-bit ARM and
 # WebAssembly builds; the native build (unit tests, end-to-end under Xvfb, the Wine, qemu and node
 # identity tables); a two-minute soak; the packages; the Windows unit tests under Wine, the ARM
-# ones under qemu and the WebAssembly ones under node; the page in Chromium; the sanitizer build
-# and a one-minute fuzz run. Installs missing Debian packages first.
+# ones under qemu and the WebAssembly ones under node; the page in Chromium and Firefox; the
+# sanitizer build and a one-minute fuzz run. Installs missing Debian packages first.
 # A failing stage does not stop the later ones; the run fails if any stage failed.
 # Usage: tools/test.sh [--quick]
 #   --quick   only the style checks, the native build and its tests
@@ -122,7 +122,7 @@ if [ $quick -eq 0 ]; then
     stage "Windows tests under Wine" ctest --test-dir build-win32 --output-on-failure -j "$jobs"
     stage "ARM tests under qemu" ctest --test-dir build-aarch64 --output-on-failure -j "$jobs"
     stage "WebAssembly tests under node" ctest --test-dir build-wasm --output-on-failure -j "$jobs"
-    stage "Web page in Chromium" ctest --test-dir build --output-on-failure -L browser
+    stage "Web page in Chromium and Firefox" ctest --test-dir build --output-on-failure -L browser
     stage "Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)" sanitizers
     stage "Fuzzing (60 s)" tests/render/fuzz/run-fuzz.sh 60
 fi

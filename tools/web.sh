@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web page into build-web/site/ (the page, its worker, the WebAssembly module and the
-# shipped terrain as pic.raw) and serves it on the loopback interface. Installs missing Debian
-# packages first.
+# Builds the web page into build-web/site/ (the page, its workers, the WebAssembly module, the
+# shipped terrain as pic.raw, the app manifest and an icon made from a frame) and serves it on the
+# loopback interface. Installs missing Debian packages first.
 # Usage: tools/web.sh [--build] [--port N]
 #   --build    only build the site
 #   --port N   serve on port N (default 8256)
@@ -30,20 +30,44 @@ fi
 cd "$(dirname "$0")/.."
 
 tools/deps.sh web
+# A port already taken ends here with one line, before anything is built.
+if [ $serve -eq 1 ] && ! python3 - "$port" 2>/dev/null <<'EOF'
+import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1])))
+EOF
+then
+    echo "tools/web.sh: port $port on 127.0.0.1 is taken; choose another with --port N" >&2
+    exit 2
+fi
 # Build trees of their own, so that the test builds in build/ and build-wasm/ keep their options.
-# The shipped terrain comes from the native flyover-detail.
+# The shipped terrain comes from the native flyover-detail, the icon from flyover-capture.
 cmake -S . -B build-web/native -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
-cmake --build build-web/native -j "$(nproc)" --target flyover_detail_file >/dev/null
+cmake --build build-web/native -j "$(nproc)" --target flyover_detail_file flyover-capture >/dev/null
 emcmake cmake -S . -B build-web/wasm -DFLYOVER_TESTS=OFF >/dev/null
 cmake --build build-web/wasm -j "$(nproc)" --target flyover-web >/dev/null
 
-site=build-web/site
-rm -rf "$site"
-mkdir -p "$site"
-cp web/index.html web/flyover.css web/page.js web/flight-worker.js "$site"/
+site="build-web/site"
+rm -rf "$site" build-web/icon
+mkdir -p "$site" build-web/icon
+cp web/index.html web/flyover.css web/page.js web/picture.js web/flight-worker.js \
+    web/manifest.webmanifest "$site"/
 cp build-web/wasm/app/flyover-web.js build-web/wasm/app/flyover-web.wasm "$site"/
 cp build-web/native/bin/pic.raw "$site"/pic.raw
-echo "Built the site in $PWD/$site"
+# The icon: one frame of the flight over the shipped terrain.
+build-web/native/bin/flyover-capture --detail "$site"/pic.raw --skip 660 --frames 1 \
+    --png build-web/icon >/dev/null
+cp build-web/icon/frame-000001.png "$site"/icon.png
+# The service worker caches this build's files under a name made from their contents.
+mapfile -t files < <(cd "$site" && ls)
+build=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-12)
+list="'./'"
+for f in "${files[@]}"; do
+    list+=", '$f'"
+done
+sed -e "s|@BUILD@|$build|" -e "s|@FILES@|$list|" web/sw.js >"$site"/sw.js
+echo "Built the site in $PWD/$site ($(cat "$site"/* | wc -c) bytes, build $build)"
 [ $serve -eq 1 ] || exit 0
 
 echo "Serving the flight on http://127.0.0.1:$port/ (Ctrl-C stops it)"

@@ -1,33 +1,81 @@
-// The flight's Web Worker: it runs the module's start-up and then its frame loop one pass after
-// another, each pass a task of its own, so Escape and a new detail image from the page arrive
-// between passes. It draws into the page's canvas, handed over as an OffscreenCanvas.
+// The flight's Web Worker: it runs the module's start-up and then its frame loop, and sleeps
+// between frames: a timer wakes it shortly before the next frame is due, and it then passes
+// through the loop until the frame is made. It draws into the page's canvas, handed over as an
+// OffscreenCanvas, and turns pictures into detail images with the module's fitting.
 'use strict';
-importScripts('flyover-web.js');
 
-// What display/browser.js reaches from the module.
+const kDetailBytes = 65536;  // 256 x 256 samples
+// How long before a frame is due the timer is set for. The tick counts whole milliseconds, so a
+// pass anywhere in the first millisecond after that moment still makes the frame at the first
+// tick past 20 ms; timers take whole milliseconds too, and mostly fire a fraction late.
+const kWakeEarlyMs = 1;
+
+// What display/browser.js reaches from the module. The frame is put into `frame`, a canvas of its
+// own size, and drawn from there into the page's canvas, whose pixels are the device pixels the
+// page gives it: `factor` of them a frame pixel each way, nearest-neighbour.
 const host = {
   escapeDown: false,
+  stopRequested: false,
   canvas: null,
   context: null,
+  frame: null,
+  frameContext: null,
+  factor: 1,
   image: null,
   imageBytes: 0,
   openCanvas(width, height) {
     if (!this.canvas) {
       return false;
     }
-    this.canvas.width = width;
-    this.canvas.height = height;
-    this.context = this.canvas.getContext('2d', { alpha: false });
-    this.image = new ImageData(width, height);
-    this.imageBytes = width * height * 4;
+    // NOTE: a canvas gives its context once in every browser; asking again throws in some.
+    if (!this.context) {
+      this.frame = new OffscreenCanvas(width, height);
+      this.frameContext = this.frame.getContext('2d', { alpha: false });
+      this.context = this.canvas.getContext('2d', { alpha: false });
+      if (!this.context || !this.frameContext) {
+        this.context = null;
+        return false;
+      }
+      this.image = new ImageData(width, height);
+      this.imageBytes = width * height * 4;
+      this.sizeCanvas();
+    }
+    this.frameContext.fillStyle = '#000';
+    this.frameContext.fillRect(0, 0, width, height);
+    this.show();
     return true;
+  },
+  // The page's canvas at `factor` device pixels a frame pixel; resizing clears its settings.
+  sizeCanvas() {
+    this.canvas.width = this.frame.width * this.factor;
+    this.canvas.height = this.frame.height * this.factor;
+    this.context.imageSmoothingEnabled = false;
+  },
+  show() {
+    this.context.drawImage(this.frame, 0, 0, this.canvas.width, this.canvas.height);
+  },
+  setFactor(factor) {
+    if (factor !== this.factor) {
+      this.factor = factor;
+      if (this.context) {
+        this.sizeCanvas();
+        this.show();
+      }
+    }
   },
   putImage(rgba) {
     this.image.data.set(rgba);
-    this.context.putImageData(this.image, 0, 0);
+    this.frameContext.putImageData(this.image, 0, 0);
+    this.show();
+  },
+  quitRequested() {
+    return this.escapeDown || this.stopRequested;
   },
   reportFrame(tick, presentedImage, presentedElapsedMs, renderMs) {
-    postMessage({ type: 'frame', tick, presentedImage, presentedElapsedMs, renderMs });
+    postMessage({
+      type: 'frame', tick, presentedImage, presentedElapsedMs, renderMs, wakes: pacing.wakes,
+    });
+    pacing.wakes = 0;
   },
   reportEnded() {
     postMessage({ type: 'ended' });
@@ -36,22 +84,64 @@ const host = {
 globalThis.flyoverHost = host;
 
 let flight = null;
-let passing = false;
 
-// A message on a channel runs as the next task at once: no timer, so no minimum delay between
-// passes, and the page's messages still get their turn.
-const passes = new MessageChannel();
-passes.port1.onmessage = () => {
-  if (flight._RunWebFramePass()) {
-    passes.port2.postMessage(null);
-  } else {
-    passing = false;
+// When the next pass runs: `timer` is the pending wake-up, `wakes` counts the tasks that ran
+// passes since the last frame.
+const pacing = { running: false, visible: true, timer: null, wakes: 0 };
+
+function cancelWake() {
+  if (pacing.timer !== null) {
+    clearTimeout(pacing.timer);
+    pacing.timer = null;
   }
-};
+}
+
+// Runs passes until a frame is made or none is due within kWakeEarlyMs, then sets the timer for
+// the next one. Nothing is scheduled while the flight has ended or the page is hidden.
+function wake() {
+  pacing.timer = null;
+  if (!pacing.running || !pacing.visible) {
+    return;
+  }
+  pacing.wakes += 1;
+  let due = flight._RunWebFramePass();
+  // The last moments before a frame is due: one pass after another.
+  while (due >= 0 && due <= kWakeEarlyMs) {
+    due = flight._RunWebFramePass();
+  }
+  if (due < 0) {
+    pacing.running = false;
+    return;
+  }
+  pacing.timer = setTimeout(wake, Math.ceil(due - kWakeEarlyMs));
+}
+
+// Passes again at once, for instance because Escape or the page's visibility changed.
+function wakeNow() {
+  cancelWake();
+  wake();
+}
+
+// The detail image the module fits to a grey 256x256 picture (brighter is higher).
+function fitPicture(grey) {
+  const input = flight._malloc(kDetailBytes);
+  const output = flight._malloc(kDetailBytes);
+  try {
+    flight.HEAPU8.set(grey, input);
+    flight._FitPictureDetail(input, output);
+    return flight.HEAPU8.slice(output, output + kDetailBytes);
+  } finally {
+    flight._free(input);
+    flight._free(output);
+  }
+}
 
 // Starts the flight from its first frame over `detail` (the bytes of "pic.raw", or null when the
 // page has none: the module then creates the file empty and flies over the all-zero image).
 function start(detail) {
+  cancelWake();
+  pacing.running = false;
+  host.stopRequested = false;
   const fs = flight.FS;
   if (fs.analyzePath('pic.raw').exists) {
     fs.unlink('pic.raw');
@@ -60,28 +150,65 @@ function start(detail) {
     fs.writeFile('pic.raw', new Uint8Array(detail));
   }
   if (!flight._StartWebFlight()) {
-    postMessage({ type: 'failed' });
+    postMessage({ type: 'failed', reason: 'canvas' });
     return;
   }
-  postMessage({ type: 'started' });
-  if (!passing) {
-    passing = true;
-    passes.port2.postMessage(null);
+  postMessage({ type: 'started', detail: fs.readFile('pic.raw') });
+  pacing.running = true;
+  pacing.wakes = 0;
+  wakeNow();
+}
+
+async function saveFrame() {
+  const blob = await host.frame.convertToBlob({ type: 'image/png' });
+  postMessage({ type: 'frame-png', blob });
+}
+
+function handle(message) {
+  if (message.type === 'start') {
+    start(message.grey ? fitPicture(new Uint8Array(message.grey)) : message.detail);
+  } else if (message.type === 'stop') {
+    host.stopRequested = true;
+    wakeNow();
+  } else if (message.type === 'save-frame') {
+    saveFrame().catch(() => postMessage({ type: 'frame-png', blob: null }));
   }
 }
 
-const loaded = createFlightModule().then((module) => {
-  flight = module;
-});
+let loaded = null;
+try {
+  importScripts('flyover-web.js');
+  loaded = createFlightModule().then((module) => {
+    flight = module;
+  });
+} catch (error) {
+  postMessage({ type: 'failed', reason: 'module' });
+}
 
 onmessage = (event) => {
   const message = event.data;
   if (message.type === 'key') {
     host.escapeDown = message.down;
-  } else if (message.type === 'start') {
+    if (message.down) {
+      wakeNow();
+    }
+  } else if (message.type === 'scale') {
+    host.setFactor(message.factor);
+  } else if (message.type === 'visible') {
+    pacing.visible = message.visible;
+    if (message.visible) {
+      wakeNow();
+    } else {
+      cancelWake();
+    }
+  } else {
     if (message.canvas) {
       host.canvas = message.canvas;
     }
-    loaded.then(() => start(message.detail));
+    if (!loaded) {
+      return;
+    }
+    loaded.then(() => handle(message))
+        .catch(() => postMessage({ type: 'failed', reason: 'module' }));
   }
 };

@@ -1,144 +1,370 @@
-// The page's script: it fetches the detail image, hands the canvas to the flight's worker, passes
-// Escape in, restarts the flight over a dropped or picked image, and shows what the worker reports.
+// The page's script: it fetches the detail image, hands the canvas to the flight's worker, sizes
+// the canvas by whole device pixels, passes Escape, Stop and the page's visibility in, restarts
+// the flight over a dropped or picked file, and shows what the worker reports.
 'use strict';
 
-const kDetailBytes = 65536;  // 256 x 256 samples; the rest of a longer file is not read
-const kStatsFrames = 100;
-const kReportedFrames = 2000;
+(() => {
+  const kSide = flyoverPicture.side;
+  const kDetailBytes = flyoverPicture.detailBytes;  // the rest of a longer file is not read
+  const kStatsFrames = 50;
+  const kReportedFrames = 2000;
+  const kScaleKey = 'flyover.scale';
 
-const canvas = document.getElementById('flight');
-const state = document.getElementById('state');
-const stats = document.getElementById('stats');
-const scale = document.getElementById('scale');
-const detailInput = document.getElementById('detail');
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('flight');
+  const stage = $('stage');
+  const state = $('state');
+  const stats = $('stats');
+  const scale = $('scale');
+  const controls = $('controls');
+  const detailInput = $('detail');
+  const stopButton = $('stop');
+  const fullscreenButton = $('fullscreen');
+  const saveDetailButton = $('save-detail');
+  const saveFrameButton = $('save-frame');
 
-// What the flight has done, for the page's own display and for tests: every frame's start tick,
-// which rendered image it presented (0 is the black first one) and that image's elapsedMs.
-const flyover = {
-  starts: 0,
-  ended: false,
-  frames: [],
-  renderMs: [],
-};
-window.flyover = flyover;
+  // What the flight has done, for the page's own display and for tests: every frame's start
+  // tick, which rendered image it presented (0 is the black first one), that image's elapsedMs,
+  // and how many times the worker woke since the frame before; and when the first drawn image
+  // reached the canvas, in milliseconds since the page's navigation began.
+  const flyover = {
+    starts: 0, ended: false, failed: false, frames: [], renderMs: [], firstImageMs: null,
+  };
+  window.flyover = flyover;
 
-const worker = new Worker('flight-worker.js');
+  function showState(text) {
+    state.textContent = text;
+    layout();
+  }
 
-function showState(text) {
-  state.textContent = text;
-}
-
-// The bytes the programs would read from "pic.raw" beside the page; null when there is none.
-async function fetchDetail() {
-  try {
-    const response = await fetch('pic.raw', { cache: 'no-store' });
-    if (!response.ok) {
-      return null;
+  // Why the flight cannot run here, or null when it can.
+  function missing() {
+    if (location.protocol === 'file:') {
+      return 'This page has to be served by a web server: browsers do not start its worker ' +
+          'from a file. Serve its folder, for instance with tools/web.sh, and open ' +
+          'http://127.0.0.1:8256/.';
     }
-    return (await response.arrayBuffer()).slice(0, kDetailBytes);
-  } catch (error) {
+    if (typeof Worker === 'undefined' || typeof OffscreenCanvas === 'undefined' ||
+        typeof WebAssembly === 'undefined' || !canvas.transferControlToOffscreen) {
+      return 'flyover needs a browser from the last few years: one with Web Workers, ' +
+          'OffscreenCanvas and WebAssembly.';
+    }
     return null;
   }
-}
 
-function start(detail, name, transfer) {
-  showState(`Flying over ${name}.`);
-  worker.postMessage({ type: 'start', detail, canvas: transfer }, transfer ? [transfer] : []);
-}
+  // The canvas at a whole number of device pixels for each frame pixel, placed on the device
+  // pixel grid: in full screen as large as fits, centred; otherwise by the chosen scale, where
+  // Fit is the largest that leaves the controls in view. The worker draws the canvas's pixels at
+  // that factor, so the browser shows them one to one.
+  let worker = null;
+  let shownFactor = 1;
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const body = getComputedStyle(document.body);
+    let factor;
+    if (document.fullscreenElement === stage) {
+      factor = Math.floor((Math.min(stage.clientWidth, stage.clientHeight) * ratio) / kSide);
+    } else if (scale.value === 'fit') {
+      const shown = canvas.getBoundingClientRect();
+      const below = controls.getBoundingClientRect().bottom - shown.bottom;
+      const width = document.documentElement.clientWidth - parseFloat(body.marginLeft) -
+          parseFloat(body.marginRight);
+      const height = window.innerHeight - (shown.top + window.scrollY) - below -
+          parseFloat(body.marginBottom);
+      factor = Math.floor((Math.min(width, height) * ratio) / kSide);
+    } else {
+      factor = Math.floor(Number(scale.value) * ratio + 1e-6);
+    }
+    factor = Math.max(1, factor);
+    if (factor !== shownFactor && worker) {
+      shownFactor = factor;
+      worker.postMessage({ type: 'scale', factor });
+    }
+    const size = (factor * kSide) / ratio;
+    canvas.style.width = `${size}px`;
+    canvas.style.height = `${size}px`;
+    // In full screen centred on black, otherwise where the page puts it.
+    let [baseLeft, baseTop] = [0, 0];
+    if (document.fullscreenElement === stage) {
+      baseLeft = Math.max(0, Math.floor((stage.clientWidth * ratio - factor * kSide) / 2) / ratio);
+      baseTop = Math.max(0, Math.floor((stage.clientHeight * ratio - factor * kSide) / 2) / ratio);
+    }
+    canvas.style.left = `${baseLeft}px`;
+    canvas.style.top = `${baseTop}px`;
+    // NOTE: layout places boxes at multiples of 1/64 CSS pixel (Chromium) or 1/60 (Firefox), so
+    // the shift is the least such step that puts the corner on a device pixel, tried in each unit
+    // until the box lands there.
+    const onGrid = (at) => Math.abs(at * ratio - Math.round(at * ratio)) < 1e-3;
+    const shift = (at, unit) => {
+      for (let step = 0; step < unit * 8; ++step) {
+        if (onGrid(at + step / unit)) {
+          return step / unit;
+        }
+      }
+      return 0;
+    };
+    const box = canvas.getBoundingClientRect();
+    const [left, top] = [box.left + window.scrollX, box.top + window.scrollY];
+    for (const unit of [64, 60]) {
+      canvas.style.left = `${baseLeft + shift(left, unit)}px`;
+      canvas.style.top = `${baseTop + shift(top, unit)}px`;
+      const placed = canvas.getBoundingClientRect();
+      if (onGrid(placed.left + window.scrollX) && onGrid(placed.top + window.scrollY)) {
+        return;
+      }
+    }
+  }
 
-// The first start hands the canvas over; a file dropped before it waits for it.
-let firstStart = null;
-
-async function startFromFile(file) {
-  if (!file) {
+  const why = missing();
+  if (why) {
+    showState(why);
     return;
   }
-  const detail = await file.slice(0, kDetailBytes).arrayBuffer();
-  await firstStart;
-  start(detail, file.name);
-}
 
-function showStats() {
-  const times = flyover.renderMs.slice(-kStatsFrames);
-  if (stats.hidden || times.length === 0) {
+  // Started by index.html's first script.
+  const early = window.flyoverEarly || {};
+  worker = early.worker || null;
+  if (!worker) {
+    showState('The flight could not start: this browser refused to start its worker. ' +
+        'Serve the page from a web server, for instance with tools/web.sh.');
     return;
   }
-  const mean = times.reduce((a, b) => a + b, 0) / times.length;
-  const worst = Math.max(...times);
-  const last = times[times.length - 1];
-  stats.textContent = `RenderFrame: last ${last.toFixed(2)} ms, mean ${mean.toFixed(2)} ms, ` +
-      `worst ${worst.toFixed(2)} ms over the last ${times.length} frames`;
-}
 
-worker.onmessage = (event) => {
-  const message = event.data;
-  if (message.type === 'started') {
-    flyover.starts += 1;
-    flyover.ended = false;
-    flyover.frames = [];
-    flyover.renderMs = [];
-  } else if (message.type === 'frame') {
-    flyover.frames.push({
-      tick: message.tick,
-      presentedImage: message.presentedImage,
-      presentedElapsedMs: message.presentedElapsedMs,
+  // Starts wait for one another, so a file picked before pic.raw has arrived is flown after it.
+  let queue = Promise.resolve();
+  function enqueue(task) {
+    queue = queue.then(task).catch((error) => showState(`Something went wrong: ${error.message}`));
+  }
+
+  // What each start sent is flying over, until the worker says it started.
+  const pending = [];
+  let handedOver = false;
+  let flying = false;
+  let currentDetail = null;
+  let currentName = '';
+
+  function post(message, said) {
+    pending.push(said);
+    const transfer = [];
+    if (message.grey) {
+      transfer.push(message.grey.buffer);
+    }
+    if (!handedOver) {
+      message.canvas = canvas.transferControlToOffscreen();
+      transfer.push(message.canvas);
+      handedOver = true;
+    }
+    worker.postMessage(message, transfer);
+  }
+
+  function startFromFile(file) {
+    if (!file) {
+      return;
+    }
+    enqueue(async () => {
+      const result = await flyoverPicture.load(file);
+      if (result.refused) {
+        showState(`${file.name}: ${result.refused}; ` +
+            `${flying ? 'the flight goes on' : 'nothing has changed'}.`);
+        return;
+      }
+      post({ type: 'start', grey: result.grey, detail: result.detail },
+          `Flying over ${file.name}: ${result.said}.`);
     });
-    if (message.presentedImage > 0) {
-      flyover.renderMs.push(message.renderMs);
+  }
+
+  function flyAgain() {
+    enqueue(() => post({ type: 'start', detail: currentDetail && currentDetail.slice().buffer },
+        currentName));
+  }
+
+  function stop() {
+    worker.postMessage({ type: 'stop' });
+  }
+
+  function toggle() {
+    if (flying) {
+      stop();
+    } else if (flyover.starts > 0) {
+      flyAgain();
     }
-    if (flyover.frames.length > kReportedFrames) {
-      flyover.frames.splice(0, flyover.frames.length - kReportedFrames);
-      flyover.renderMs.splice(0, Math.max(0, flyover.renderMs.length - kReportedFrames));
+  }
+
+  function download(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  function showStats() {
+    const frames = flyover.frames.slice(-kStatsFrames);
+    const times = flyover.renderMs.slice(-kStatsFrames);
+    if (stats.hidden || times.length === 0) {
+      return;
     }
-    showStats();
-  } else if (message.type === 'ended') {
-    flyover.ended = true;
-    showState('The flight has ended. Reload the page, or drop or pick a detail image, to fly again.');
-  } else if (message.type === 'failed') {
-    showState('The flight could not start: this browser gave no canvas to draw on.');
+    const span = (frames[frames.length - 1].tick - frames[0].tick) >>> 0;
+    const rate = span > 0 ? (1000 * (frames.length - 1)) / span : 0;
+    const last = frames[frames.length - 1];
+    const mean = times.reduce((a, b) => a + b, 0) / times.length;
+    stats.textContent = `${rate.toFixed(1)} frames a second · frame ${last.presentedImage} · ` +
+        `elapsedMs ${last.presentedElapsedMs} · drawn in ${times[times.length - 1].toFixed(2)} ms ` +
+        `(mean ${mean.toFixed(2)}, worst ${Math.max(...times).toFixed(2)} over ${times.length})`;
   }
-};
 
-// Escape counts wherever the page has the keyboard focus; the worker reads the state in each pass.
-let escapeDown = false;
-function setEscape(down) {
-  if (down !== escapeDown) {
-    escapeDown = down;
-    worker.postMessage({ type: 'key', down });
+  const kFailures = {
+    canvas: 'The flight could not start: this browser gave no canvas to draw on.',
+    module: 'The flight could not start: its WebAssembly module did not load. Reload the page; ' +
+        'it needs a browser from the last few years.',
+  };
+
+  worker.onmessage = (event) => {
+    const message = event.data;
+    if (message.type === 'started') {
+      flyover.starts += 1;
+      flyover.ended = false;
+      flyover.frames = [];
+      flyover.renderMs = [];
+      flying = true;
+      currentDetail = message.detail;
+      currentName = pending.shift();
+      stopButton.textContent = 'Stop';
+      for (const button of [stopButton, saveDetailButton, saveFrameButton]) {
+        button.disabled = false;
+      }
+      showState(currentName);
+    } else if (message.type === 'frame') {
+      flyover.frames.push({
+        tick: message.tick,
+        presentedImage: message.presentedImage,
+        presentedElapsedMs: message.presentedElapsedMs,
+        wakes: message.wakes,
+      });
+      if (message.presentedImage > 0) {
+        flyover.renderMs.push(message.renderMs);
+        flyover.firstImageMs ??= performance.now();
+      }
+      if (flyover.frames.length > kReportedFrames) {
+        flyover.frames.splice(0, flyover.frames.length - kReportedFrames);
+        flyover.renderMs.splice(0, Math.max(0, flyover.renderMs.length - kReportedFrames));
+      }
+      showStats();
+    } else if (message.type === 'ended') {
+      flyover.ended = true;
+      flying = false;
+      stopButton.textContent = 'Fly again';
+      showState('The flight has ended. Fly again, tap the flight, or drop or pick a file to ' +
+          'fly again.');
+    } else if (message.type === 'failed') {
+      pending.shift();
+      flyover.failed = true;
+      flying = false;
+      stopButton.disabled = true;
+      showState(kFailures[message.reason] || kFailures.module);
+    } else if (message.type === 'frame-png' && message.blob) {
+      download(message.blob, `flyover-frame-${flyover.frames.at(-1)?.presentedImage ?? 0}.png`);
+    }
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    flying = false;
+    showState(kFailures.module);
+  };
+
+  // Escape counts wherever the page has the keyboard focus; the worker reads the state in each
+  // pass.
+  let escapeDown = false;
+  function setEscape(down) {
+    if (down !== escapeDown) {
+      escapeDown = down;
+      worker.postMessage({ type: 'key', down });
+    }
   }
-}
-window.addEventListener('keydown', (event) => {
-  if (event.key === 'Escape') {
-    setEscape(true);
-  } else if ((event.key === 's' || event.key === 'S') && event.target.tagName !== 'INPUT') {
-    stats.hidden = !stats.hidden;
-    showStats();
+  window.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') {
+      setEscape(true);
+    } else if ((event.key === 's' || event.key === 'S') && event.target.tagName !== 'INPUT' &&
+               !event.ctrlKey && !event.metaKey && !event.altKey) {
+      stats.hidden = !stats.hidden;
+      showStats();
+    }
+  }, true);
+  window.addEventListener('keyup', (event) => {
+    if (event.key === 'Escape') {
+      setEscape(false);
+    }
+  }, true);
+  // A key released while the page had no focus sends no keyup.
+  window.addEventListener('blur', () => setEscape(false));
+
+  // A hidden page draws nothing: the worker sleeps until it shows again.
+  const tellVisibility = () => worker.postMessage({ type: 'visible', visible: !document.hidden });
+  document.addEventListener('visibilitychange', tellVisibility);
+  if (document.hidden) {
+    tellVisibility();
   }
-}, true);
-window.addEventListener('keyup', (event) => {
-  if (event.key === 'Escape') {
-    setEscape(false);
+
+  stopButton.addEventListener('click', toggle);
+  canvas.addEventListener('click', toggle);
+  fullscreenButton.hidden = !document.fullscreenEnabled;
+  fullscreenButton.addEventListener('click', () => {
+    stage.requestFullscreen().catch(() => showState('This browser would not go full screen.'));
+  });
+  document.addEventListener('fullscreenchange', layout);
+  window.addEventListener('resize', layout);
+
+  try {
+    const saved = localStorage.getItem(kScaleKey);
+    if (saved && [...scale.options].some((option) => option.value === saved)) {
+      scale.value = saved;
+    }
+  } catch (error) {
+    // Storage may be off; the default scale stands.
   }
-}, true);
-// A key released while the page had no focus sends no keyup.
-window.addEventListener('blur', () => setEscape(false));
+  scale.addEventListener('change', () => {
+    try {
+      localStorage.setItem(kScaleKey, scale.value);
+    } catch (error) {
+      // Not remembered, but the scale still changes.
+    }
+    layout();
+  });
 
-scale.addEventListener('change', () => {
-  const size = `${256 * Number(scale.value)}px`;
-  canvas.style.width = size;
-  canvas.style.height = size;
-});
+  detailInput.addEventListener('change', () => {
+    startFromFile(detailInput.files[0]);
+    // Cleared, so that picking the same file again restarts the flight over it.
+    detailInput.value = '';
+  });
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dragging');
+    startFromFile(event.dataTransfer.files[0]);
+  });
+  saveDetailButton.addEventListener('click', () => {
+    download(new Blob([currentDetail || new Uint8Array(0)]), 'pic.raw');
+  });
+  saveFrameButton.addEventListener('click', () => worker.postMessage({ type: 'save-frame' }));
 
-detailInput.addEventListener('change', () => startFromFile(detailInput.files[0]));
-document.addEventListener('dragover', (event) => event.preventDefault());
-document.addEventListener('drop', (event) => {
-  event.preventDefault();
-  startFromFile(event.dataTransfer.files[0]);
-});
+  stats.hidden = !new URLSearchParams(location.search).has('stats');
+  layout();
 
-stats.hidden = !new URLSearchParams(location.search).has('stats');
+  // The bytes the programs would read from "pic.raw" beside the page; null when there is none.
+  enqueue(async () => {
+    const detail = await early.detail;
+    post({ type: 'start', detail: detail && detail.slice(0, kDetailBytes) }, detail ?
+      `Flying over pic.raw: ${flyoverPicture.rawSaid(detail.byteLength)}.` :
+      'Flying over the flat plane: there is no pic.raw beside the page.');
+  });
 
-firstStart = fetchDetail().then((detail) => {
-  const offscreen = canvas.transferControlToOffscreen();
-  start(detail, detail ? 'pic.raw' : 'the flat plane (no pic.raw beside the page)', offscreen);
-});
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+})();

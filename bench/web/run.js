@@ -1,13 +1,18 @@
 // The benchmark scenes' frame times in the WebAssembly build, under node and in headless
-// Chromium. Usage (after `npm ci` in tools/harness):
-//   node bench/web/run.js BUILD_WASM_DIR [FRAMES]
-// BUILD_WASM_DIR is an emcmake build with the benchmarks (build-wasm/bench/flyover-web-bench.*).
+// Chromium and Firefox; then, when the site is built, the page's share of a core visible and
+// hidden in each browser (bench/web/idle.js). Usage (after `npm ci` in tools/harness):
+//   node bench/web/run.js BUILD_WASM_DIR [FRAMES] [SITE_DIR]
+// BUILD_WASM_DIR is an emcmake build with the benchmarks (build-wasm/bench/flyover-web-bench.*);
+// SITE_DIR defaults to build-web/site (tools/web.sh --build).
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
 const { launch, serve } = require('../../tools/harness/site.js');
+const { reportIdle } = require('./idle.js');
+
+const kBrowsers = ['chromium', 'firefox'];
 
 async function main() {
   const buildDir = path.resolve(process.argv[2] || 'build-wasm');
@@ -32,26 +37,38 @@ async function main() {
   fs.copyFileSync(moduleJs, path.join(dir, 'flyover-web-bench.js'));
   fs.copyFileSync(moduleWasm, path.join(dir, 'flyover-web-bench.wasm'));
   const site = await serve(dir);
-  const browser = await launch();
   try {
-    const page = await browser.newPage();
-    await page.goto(site.url);
-    await page.evaluate(() => window.benchReady);
-    for (const [which, scene] of kScenes.entries()) {
-      await page.evaluate((w) => window.timeScene(w, 5), which);
-      results[scene].chromium = await page.evaluate((w, n) => window.timeScene(w, n), which, frames);
+    for (const name of kBrowsers) {
+      const browser = await launch(undefined, name);
+      try {
+        const page = await browser.newPage();
+        await page.goto(site.url);
+        await page.evaluate(() => window.benchReady);
+        for (const [which, scene] of kScenes.entries()) {
+          await page.evaluate((w) => window.timeScene(w, 5), which);
+          results[scene][name] =
+              await page.evaluate((w, n) => window.timeScene(w, n), which, frames);
+        }
+      } finally {
+        await browser.close();
+      }
     }
   } finally {
-    await browser.close();
     await site.close();
     fs.rmSync(dir, { recursive: true, force: true });
   }
 
   console.log(`RenderFrame, mean of ${frames} frames (ms):`);
-  console.log('scene      node   chromium');
+  console.log(`scene      node ${kBrowsers.map((name) => name.padStart(9)).join(' ')}`);
   for (const scene of kScenes) {
-    const { node, chromium } = results[scene];
-    console.log(`${scene.padEnd(8)} ${node.toFixed(2).padStart(6)} ${chromium.toFixed(2).padStart(10)}`);
+    const times = [results[scene].node, ...kBrowsers.map((name) => results[scene][name])];
+    console.log(`${scene.padEnd(8)} ${times.map((t) => t.toFixed(2).padStart(6)).join('    ')}`);
+  }
+
+  const siteDir = path.resolve(process.argv[4] || 'build-web/site');
+  if (fs.existsSync(path.join(siteDir, 'index.html'))) {
+    console.log('');
+    await reportIdle(siteDir, 10);
   }
 }
 

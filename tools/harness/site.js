@@ -1,5 +1,5 @@
 // Helpers for the page's browser tests and benchmark: a loopback server for a site directory and
-// the system's Chromium, headless, with a fresh profile.
+// the system's Chromium or Firefox, headless, with a fresh profile.
 'use strict';
 const fs = require('node:fs');
 const http = require('node:http');
@@ -12,12 +12,20 @@ const kTypes = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `dir` on 127.0.0.1 at a free port; resolves to { url, close() }. Missing files are 404.
+// Serves `dir` on 127.0.0.1 at a free port; resolves to { url, close(), hold(name) }. Missing
+// files are 404. hold(name) keeps back the answer to /name until the function it returns is
+// called.
 function serve(dir) {
-  const server = http.createServer((request, response) => {
+  const held = new Map();
+  const server = http.createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (held.has(name)) {
+      await held.get(name).promise;
+    }
     const file = path.join(dir, name === '/' ? 'index.html' : name);
     if (!file.startsWith(dir + path.sep)) {
       response.writeHead(403).end();
@@ -36,14 +44,40 @@ function serve(dir) {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
-        close: () => new Promise((done) => server.close(done)),
+        close: () => new Promise((done) => {
+          server.closeAllConnections();
+          server.close(done);
+        }),
+        hold(name) {
+          let release;
+          const promise = new Promise((done) => {
+            release = done;
+          });
+          held.set(`/${name}`, { promise });
+          return release;
+        },
       });
     });
   });
 }
 
-// The system's Chromium, headless, never a downloaded one.
-async function launch() {
+// The browser the tests run in: FLYOVER_BROWSER, chromium (the default) or firefox.
+const browserName = process.env.FLYOVER_BROWSER || 'chromium';
+
+// The system's Chromium or Firefox ESR (`name`), headless, never a downloaded one; `viewport` as
+// puppeteer takes it.
+async function launch(viewport = { width: 800, height: 600, deviceScaleFactor: 1 },
+                      name = browserName) {
+  if (name === 'firefox') {
+    // Driven over WebDriver BiDi; puppeteer makes and removes a fresh profile itself.
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.FLYOVER_FIREFOX || '/usr/bin/firefox-esr',
+      headless: true,
+      defaultViewport: viewport,
+      extraPrefsFirefox: { 'browser.shell.checkDefaultBrowser': false },
+    });
+  }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'flyover-chromium-'));
   const args = [
     '--headless', '--no-first-run', '--disable-background-networking',
@@ -58,7 +92,7 @@ async function launch() {
     executablePath: process.env.FLYOVER_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args,
-    defaultViewport: { width: 800, height: 600, deviceScaleFactor: 1 },
+    defaultViewport: viewport,
   });
   const close = browser.close.bind(browser);
   browser.close = async () => {
@@ -68,4 +102,4 @@ async function launch() {
   return browser;
 }
 
-module.exports = { serve, launch };
+module.exports = { serve, launch, browserName };

@@ -1,4 +1,5 @@
-// Pixels for the page's browser tests: PNG screenshots decoded, and the native capture's frames.
+// Pixels for the page's browser tests: PNG screenshots decoded, pictures encoded, and the native
+// capture's frames.
 'use strict';
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -95,6 +96,45 @@ function nativeFrame(capture, detail, image, elapsedMs) {
   }
 }
 
+// An 8-bit RGB PNG of `rgb` (top row first), with no colour chunks, for the page to decode.
+function encodePng(width, height, rgb) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) {
+      c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    }
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) {
+      c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    }
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    out.write(type, 4, 'latin1');
+    data.copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const lines = Buffer.alloc(height * (1 + width * 3));
+  for (let y = 0; y < height; ++y) {
+    rgb.copy(lines, y * (1 + width * 3) + 1, y * width * 3, (y + 1) * width * 3);
+  }
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(lines)), chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
 // Counts of sky, grey (ground) and other pixels, and the set of grey levels seen.
 function classify(rgb) {
   const counts = { sky: 0, ground: 0, other: 0, greys: new Set() };
@@ -112,4 +152,4 @@ function classify(rgb) {
   return counts;
 }
 
-module.exports = { decodePng, nativeFrame, classify, kSize };
+module.exports = { decodePng, encodePng, nativeFrame, classify, kSize };

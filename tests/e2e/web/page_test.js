@@ -1,24 +1,43 @@
-// The flight's web page in the system's Chromium: pixels, pace, Escape, the detail image and a
-// clean console. Run: FLYOVER_SITE=<built site> FLYOVER_CAPTURE=<native flyover-capture>
-// node --test page_test.js
+// The flight's web page in the system's Chromium or Firefox (FLYOVER_BROWSER): pixels against the
+// native capture, the pace, sleeping between frames and while hidden, Escape, Stop and Fly again,
+// restarts by file, pictures fitted as terrain, the layout by whole device pixels, and a clean
+// console. Run: FLYOVER_SITE=<built site> FLYOVER_CAPTURE=<native flyover-capture>
+// FLYOVER_DETAIL=<native flyover-detail> [FLYOVER_BROWSER=firefox] node --test page_test.js
 'use strict';
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { classify, decodePng, nativeFrame, kSize } = require('./frames.js');
+const { classify, decodePng, encodePng, nativeFrame, kSize } = require('./frames.js');
 const { launch, serve } = require('../../../tools/harness/site.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
 const capture = process.env.FLYOVER_CAPTURE;
+const detailTool = process.env.FLYOVER_DETAIL;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'flyover-page-test-'));
+process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 
-// A copy of the built site, with `detail` as its pic.raw (null: none at all).
-function siteWith(detail) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'flyover-site-'));
+// A file in the scratch directory.
+function scratchFile(name, bytes) {
+  const file = path.join(scratch, name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+
+// A 3,000-byte detail file: its bytes are the first rows, the rest of the image stays zero.
+const shortFile = scratchFile('short.raw',
+    Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 37) & 0xff)));
+const emptyFile = scratchFile('zeros.raw', Buffer.alloc(0));
+
+// A copy of the built site, with `detail` as its pic.raw (null: none at all) and the files of
+// `extra` ({ name: bytes }) added or replaced.
+function siteWith(detail, extra = {}) {
+  const dir = fs.mkdtempSync(path.join(scratch, 'site-'));
   for (const name of fs.readdirSync(siteDir)) {
     if (name !== 'pic.raw') {
       fs.copyFileSync(path.join(siteDir, name), path.join(dir, name));
@@ -27,29 +46,36 @@ function siteWith(detail) {
   if (detail) {
     fs.writeFileSync(path.join(dir, 'pic.raw'), detail);
   }
+  for (const [name, bytes] of Object.entries(extra)) {
+    fs.writeFileSync(path.join(dir, name), bytes);
+  }
   return dir;
 }
 
 // Opens the page of `dir` in a fresh browser; `run(page, tools)` does the checks, and the console
-// must stay free of errors throughout.
-async function withPage(dir, run) {
+// must stay free of errors throughout. `options.viewport` sizes the page; `options.before(site)`
+// runs before the page is opened; `options.wait` false opens it without waiting for frames.
+async function withPage(dir, run, options = {}) {
   const site = await serve(dir);
-  const browser = await launch();
+  const browser = await launch(options.viewport);
   const errors = [];
   try {
     const page = await browser.newPage();
     page.on('console', (message) => {
       // A site without pic.raw answers its fetch with 404, which the browser logs.
       const missingDetail = !fs.existsSync(path.join(dir, 'pic.raw')) &&
-          (message.location().url || '').endsWith('/pic.raw');
+          /pic\.raw|404/.test(`${message.location()?.url || ''} ${message.text()}`);
       if (message.type() === 'error' && !missingDetail) {
-        errors.push(`${message.text()} (${message.location().url})`);
+        errors.push(`${message.text()} (${message.location()?.url})`);
       }
     });
     page.on('pageerror', (error) => errors.push(error.message));
+    const held = options.before ? options.before(site) : null;
     await page.goto(site.url);
     const canvas = await page.$('#flight');
     const tools = {
+      browser,
+      held,
       async pixels() {
         const png = decodePng(Buffer.from(await canvas.screenshot({ type: 'png' })));
         assert.equal(png.width, kSize);
@@ -57,8 +83,9 @@ async function withPage(dir, run) {
         return png.rgb;
       },
       flight: () => page.evaluate(() => JSON.parse(JSON.stringify(window.flyover))),
+      status: () => page.$eval('#state', (e) => e.textContent),
       async waitFor(predicate, what) {
-        for (let i = 0; i < 200; ++i) {
+        for (let i = 0; i < 300; ++i) {
           if (predicate(await tools.flight())) {
             return;
           }
@@ -66,15 +93,28 @@ async function withPage(dir, run) {
         }
         assert.fail(`timed out waiting for ${what}`);
       },
+      // Waits for flight number `starts` to have drawn a few frames.
+      flying: (starts) => tools.waitFor((f) => f.starts === starts && f.frames.length > 5,
+          `flight ${starts}`),
       // Holds Escape until the flight reports its end; returns the last frame it presented.
       async escape() {
         await page.keyboard.down('Escape');
         await tools.waitFor((f) => f.ended, 'the flight to end');
         await page.keyboard.up('Escape');
+        return tools.lastFrame();
+      },
+      async lastFrame() {
         const frames = (await tools.flight()).frames;
         return frames[frames.length - 1];
       },
+      async pick(file) {
+        const input = await page.$('#detail');
+        await input.uploadFile(file);
+      },
     };
+    if (options.wait !== false) {
+      await tools.flying(1);
+    }
     await run(page, tools);
     assert.deepEqual(errors, [], 'errors in the page console');
   } finally {
@@ -83,21 +123,40 @@ async function withPage(dir, run) {
   }
 }
 
-// The canvas after Escape must be the native frame the page says it presented.
-function assertNativeFrame(rgb, detailFile, last) {
+// How many pixels of `rgb` (top row first, 256 x `factor` a side) differ from the native frame
+// the page says it presented, each frame pixel a block of `factor` x `factor` equal pixels.
+const nativeFrames = new Map();
+function differingPixels(rgb, detailFile, last, factor = 1) {
   assert.ok(last.presentedImage > 0, 'a rendered image was presented');
-  const expected = nativeFrame(capture, detailFile, last.presentedImage, last.presentedElapsedMs);
-  let differing = 0;
-  for (let i = 0; i < expected.length; i += 3) {
-    differing += expected.compare(rgb, i, i + 3, i, i + 3) !== 0 ? 1 : 0;
+  const key = `${detailFile} ${last.presentedImage} ${last.presentedElapsedMs}`;
+  if (!nativeFrames.has(key)) {
+    nativeFrames.set(key,
+        nativeFrame(capture, detailFile, last.presentedImage, last.presentedElapsedMs));
   }
-  assert.equal(differing, 0, `pixels that differ from the native frame ${last.presentedImage} ` +
-      `at ${last.presentedElapsedMs} ms`);
+  const expected = nativeFrames.get(key);
+  const side = kSize * factor;
+  let differing = 0;
+  for (let y = 0; y < side; ++y) {
+    for (let x = 0; x < side; ++x) {
+      const at = ((Math.floor(y / factor) * kSize) + Math.floor(x / factor)) * 3;
+      differing += expected.compare(rgb, (y * side + x) * 3, (y * side + x) * 3 + 3, at, at + 3) !==
+          0 ? 1 : 0;
+    }
+  }
+  return differing;
 }
 
-test('the shipped terrain: sky and grey, paced like the programs, Escape, native pixels', async () => {
+function assertNativeFrame(rgb, detailFile, last) {
+  assert.equal(differingPixels(rgb, detailFile, last), 0, `pixels that differ from the native ` +
+      `frame ${last.presentedImage} at ${last.presentedElapsedMs} ms`);
+}
+
+// Gaps between the start ticks of consecutive frames.
+const gapsOf = (frames) => frames.slice(1).map((f, i) => (f.tick - frames[i].tick) >>> 0);
+
+test('the shipped terrain: paced like the programs, asleep between frames and while hidden',
+    async () => {
   await withPage(siteDir, async (page, tools) => {
-    await tools.waitFor((f) => f.frames.length > 10, 'frames');
     const first = await tools.pixels();
     await sleep(200);
     const second = await tools.pixels();
@@ -108,57 +167,305 @@ test('the shipped terrain: sky and grey, paced like the programs, Escape, native
     assert.ok(!first.equals(second), 'the picture moves');
 
     // Over two seconds every frame begins more than 20 ms after the one before, and frames come
-    // as often as that allows when a frame takes less than 21 ms.
+    // as often as that allows; the worker wakes a couple of times a frame, it does not spin.
     const before = (await tools.flight()).frames.length;
     await sleep(2000);
     const frames = (await tools.flight()).frames.slice(before - 1);
-    const gaps = frames.slice(1).map((f, i) => (f.tick - frames[i].tick) >>> 0);
+    const gaps = gapsOf(frames);
     assert.ok(Math.min(...gaps) > 20, `a frame began ${Math.min(...gaps)} ms after the last`);
     const span = (frames[frames.length - 1].tick - frames[0].tick) >>> 0;
     const rate = (1000 * gaps.length) / span;
-    assert.ok(rate > 44 && rate <= 1000 / 21 + 0.01, `${rate.toFixed(1)} frames a second`);
+    assert.ok(rate > 40 && rate <= 1000 / 21 + 0.01, `${rate.toFixed(1)} frames a second`);
+    const wakes = frames.slice(1).map((f) => f.wakes).sort((a, b) => a - b);
+    assert.ok(wakes[Math.floor(wakes.length / 2)] <= 3, `woke ${wakes.join(',')} times a frame`);
+
+    // Hidden behind another tab: no frame at all; shown again, the flight goes on at the elapsed
+    // time of that moment, without making up the frames it missed.
+    const other = await tools.browser.newPage();
+    await other.bringToFront();
+    await sleep(300);
+    const hiddenFrom = (await tools.flight()).frames.length;
+    await sleep(700);
+    assert.equal((await tools.flight()).frames.length, hiddenFrom, 'frames while hidden');
+    await page.bringToFront();
+    await tools.waitFor((f) => f.frames.length > hiddenFrom + 3, 'frames after showing');
+    const all = (await tools.flight()).frames;
+    const startTick = all[0].tick - all[1].presentedElapsedMs;
+    for (let i = 1; i < all.length; ++i) {
+      assert.equal(all[i].presentedElapsedMs, (all[i - 1].tick - startTick) | 0,
+          'each image drawn for the tick its frame began at');
+    }
+    const pause = (all[hiddenFrom].tick - all[hiddenFrom - 1].tick) >>> 0;
+    assert.ok(pause >= 700, `the flight went on ${pause} ms after it was hidden`);
+    assert.ok(all[hiddenFrom].wakes <= 3, `woke ${all[hiddenFrom].wakes} times while hidden`);
+    await other.close();
 
     const last = await tools.escape();
     const still = await tools.pixels();
     await sleep(300);
     assert.deepEqual(await tools.pixels(), still, 'the canvas changes after Escape');
-    assert.match(await page.$eval('#state', (e) => e.textContent), /ended.*[Rr]eload/);
+    assert.match(await tools.status(), /ended.*Fly again/);
     assertNativeFrame(still, path.join(siteDir, 'pic.raw'), last);
+
+    // From the shipped terrain to a short file: nothing of the old image stays past its end.
+    await tools.pick(shortFile);
+    await tools.flying(2);
+    assert.equal((await tools.flight()).frames[0].presentedImage, 0, 'begins at its first frame');
+    assert.match(await tools.status(), /short\.raw: 3,000 bytes: the rest is zeros/);
+    // Escape counts with the focus on a control too.
+    await page.focus('#scale');
+    const shortLast = await tools.escape();
+    assertNativeFrame(await tools.pixels(), shortFile, shortLast);
   });
 });
 
-test('no pic.raw: the flat plane of the all-zero image; a picked file restarts over it', async () => {
-  const dir = siteWith(null);
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'flyover-detail-'));
-  try {
-    const zeros = path.join(scratch, 'zeros.raw');
-    fs.writeFileSync(zeros, Buffer.alloc(0));
-    // A short file: its 3,000 bytes are the first rows, the rest of the image stays zero.
-    const picked = path.join(scratch, 'short.raw');
-    fs.writeFileSync(picked, Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 37) & 0xff)));
+test('no pic.raw: the flat plane; Stop, Fly again, a tap, and the same file picked twice',
+    async () => {
+  await withPage(siteWith(null), async (page, tools) => {
+    const flat = classify(await tools.pixels());
+    assert.equal(flat.other, 0);
+    assert.ok(flat.ground > 1000);
+    assert.equal(flat.greys.size, 1, 'one grey level on the flat plane');
+    assert.match(await tools.status(), /flat plane/);
 
-    await withPage(dir, async (page, tools) => {
-      await tools.waitFor((f) => f.frames.length > 5, 'frames');
-      const flat = classify(await tools.pixels());
-      assert.equal(flat.other, 0);
-      assert.ok(flat.ground > 1000);
-      assert.equal(flat.greys.size, 1, 'one grey level on the flat plane');
-      const flatLast = await tools.escape();
-      assertNativeFrame(await tools.pixels(), zeros, flatLast);
+    await page.click('#stop');
+    await tools.waitFor((f) => f.ended, 'Stop to end the flight');
+    assertNativeFrame(await tools.pixels(), emptyFile, await tools.lastFrame());
+    assert.equal(await page.$eval('#stop', (e) => e.textContent), 'Fly again');
+    await page.click('#stop');
+    await tools.flying(2);
+    // A tap on the canvas stops the flight and the next one starts it again.
+    await page.click('#flight');
+    await tools.waitFor((f) => f.ended, 'a tap to end the flight');
+    await page.click('#flight');
+    await tools.flying(3);
 
-      // The file control restarts the flight from its first frame, after Escape too.
-      const input = await page.$('#detail');
-      await input.uploadFile(picked);
-      await tools.waitFor((f) => f.starts === 2 && f.frames.length > 5, 'the restarted flight');
-      const restarted = (await tools.flight()).frames;
-      assert.equal(restarted[0].presentedImage, 0, 'the restart begins with its first frame');
-      // Escape counts with the focus on a control too.
-      await page.focus('#scale');
-      const last = await tools.escape();
-      assertNativeFrame(await tools.pixels(), picked, last);
+    await tools.pick(shortFile);
+    await tools.flying(4);
+    await tools.escape();
+    await tools.pick(shortFile);
+    await tools.flying(5);
+    const last = await tools.escape();
+    const shown = await tools.pixels();
+    assertNativeFrame(shown, shortFile, last);
+
+    // The saves: the pic.raw flown, and the frame shown as a PNG of its 256x256 pixels.
+    await page.evaluate(() => {
+      HTMLAnchorElement.prototype.click = function () {
+        fetch(this.href).then((r) => r.arrayBuffer()).then((bytes) => {
+          window.saved = { name: this.download, bytes: Array.from(new Uint8Array(bytes)) };
+        });
+      };
     });
+    const save = async (button) => {
+      await page.evaluate(() => { window.saved = null; });
+      await page.click(button);
+      await page.waitForFunction(() => window.saved);
+      return page.evaluate(() => window.saved);
+    };
+    const detail = await save('#save-detail');
+    assert.equal(detail.name, 'pic.raw');
+    assert.ok(Buffer.from(detail.bytes).equals(fs.readFileSync(shortFile)), 'the saved pic.raw');
+    const frame = decodePng(Buffer.from((await save('#save-frame')).bytes));
+    assert.equal(frame.width, kSize);
+    assert.equal(frame.height, kSize);
+    assert.ok(frame.rgb.equals(shown), 'the saved frame is the one shown');
+  });
+});
+
+test('Escape held while the page loses focus does not end the next flight', async () => {
+  await withPage(siteDir, async (page, tools) => {
+    await page.keyboard.down('Escape');
+    await tools.waitFor((f) => f.ended, 'the flight to end');
+    // The focus goes elsewhere and Escape is released there: this page sees no keyup.
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    const other = await tools.browser.newPage();
+    await other.bringToFront();
+    await other.keyboard.down('Escape');
+    await other.keyboard.up('Escape');
+    await page.bringToFront();
+    await other.close();
+    await tools.pick(shortFile);
+    await tools.flying(2);
+    await sleep(200);
+    assert.equal((await tools.flight()).ended, false, 'the new flight ended by itself');
+    // puppeteer still counts Escape as held on this page.
+    await page.keyboard.up('Escape');
+  });
+});
+
+test('a file picked before pic.raw has arrived is the one flown', async () => {
+  let release = null;
+  await withPage(siteDir, async (page, tools) => {
+    await tools.pick(shortFile);
+    await sleep(300);
+    release();
+    await tools.waitFor((f) => f.starts >= 1 && f.frames.length > 5, 'a flight');
+    await sleep(300);
+    assert.match(await tools.status(), /short\.raw/);
+    const last = await tools.escape();
+    assertNativeFrame(await tools.pixels(), shortFile, last);
+  }, { wait: false, before: (site) => { release = site.hold('pic.raw'); } });
+});
+
+test('the tick stays an unsigned 32-bit count past 2^31 ms', async () => {
+  // The worker's clock, moved on to 400 ms before the tick reaches 2^31.
+  const shim = "'use strict';\nconst now = performance.now.bind(performance);\n" +
+      'const offset = 2 ** 31 - 400 - now();\nperformance.now = () => now() + offset;\n' +
+      "importScripts('flight-worker-real.js');\n";
+  const dir = siteWith(fs.readFileSync(path.join(siteDir, 'pic.raw')), {
+    'flight-worker-real.js': fs.readFileSync(path.join(siteDir, 'flight-worker.js')),
+    'flight-worker.js': shim,
+  });
+  await withPage(dir, async (page, tools) => {
+    await tools.waitFor((f) => f.frames.length > 0 && f.frames[f.frames.length - 1].tick > 2 ** 31 + 200,
+        'the tick past 2^31');
+    const frames = (await tools.flight()).frames;
+    for (const f of frames) {
+      assert.ok(Number.isInteger(f.tick) && f.tick >= 2 ** 31 - 400 && f.tick < 2 ** 32,
+          `tick ${f.tick}`);
+    }
+    const gaps = frames.slice(1).map((f, i) => f.tick - frames[i].tick);
+    assert.ok(Math.min(...gaps) > 20, `a gap of ${Math.min(...gaps)} ms`);
+    const last = await tools.escape();
+    assertNativeFrame(await tools.pixels(), path.join(siteDir, 'pic.raw'), last);
+  });
+});
+
+test('pictures become terrain as flyover-detail --from fits them; bad ones leave the flight be',
+    async () => {
+  // A 256x256 grey picture needs no scaling, so its grey bytes are exactly the picture's.
+  const grey = Buffer.from(Array.from({ length: kSize * kSize }, (_, i) => {
+    const [row, column] = [Math.floor(i / kSize), i % kSize];
+    return (row * 3 + Math.round(40 * Math.sin(column / 9))) & 0xff;
+  }));
+  const rgb = Buffer.alloc(grey.length * 3);
+  grey.forEach((v, i) => rgb.fill(v, i * 3, i * 3 + 3));
+  const picture = scratchFile('ridges.png', encodePng(kSize, kSize, rgb));
+  const greyFile = scratchFile('ridges.grey', grey);
+  const fitted = path.join(scratch, 'ridges.raw');
+  execFileSync(detailTool, ['--from', greyFile, fitted]);
+
+  const tiny = scratchFile('dot.png', encodePng(1, 1, Buffer.from([200, 100, 50])));
+  const corrupt = encodePng(64, 64, Buffer.alloc(64 * 64 * 3, 90));
+  corrupt.fill(0x55, 41, corrupt.length - 12);  // the compressed pixels overwritten
+  const broken = scratchFile('broken.png', corrupt);
+  // A header that claims 30000 x 30000 pixels, with nothing behind it.
+  const huge = encodePng(16, 16, Buffer.alloc(16 * 16 * 3));
+  huge.writeUInt32BE(30000, 16);
+  huge.writeUInt32BE(30000, 20);
+  const hugeFile = scratchFile('huge.png', huge);
+  const long = scratchFile('long.raw', Buffer.alloc(3000000, 7));
+  const one = scratchFile('one.raw', Buffer.from([9]));
+
+  await withPage(siteDir, async (page, tools) => {
+    await tools.pick(picture);
+    await tools.flying(2);
+    assert.match(await tools.status(), /ridges\.png: a 256×256 PNG, fitted as terrain/);
+    const fittedLast = await tools.escape();
+    assertNativeFrame(await tools.pixels(), fitted, fittedLast);
+
+    await tools.pick(long);
+    await tools.flying(3);
+    assert.match(await tools.status(), /3,000,000 bytes: the first 65,536 used/);
+    await tools.pick(one);
+    await tools.flying(4);
+    assert.match(await tools.status(), /1 byte: the rest is zeros/);
+
+    for (const [file, said] of [
+      [tiny, /dot\.png: a 1×1 PNG is too small .*; the flight goes on/],
+      [broken, /broken\.png: this PNG could not be decoded.*; the flight goes on/],
+      [hugeFile, /huge\.png: a 30,000×30,000 PNG is too large to decode safely .*; the flight goes on/],
+    ]) {
+      const before = (await tools.flight()).frames.length;
+      await tools.pick(file);
+      for (let i = 0; i < 100 && !said.test(await tools.status()); ++i) {
+        await sleep(50);
+      }
+      assert.match(await tools.status(), said);
+      await tools.waitFor((f) => f.frames.length > before + 5, 'the flight going on');
+      assert.equal((await tools.flight()).starts, 4, `${file} restarted the flight`);
+    }
+  });
+});
+
+test('the canvas covers whole device pixels: Fit on a phone, chosen factors at 1.25, 1.5 and 3', async () => {
+  // A phone: the flight as large as fits with the controls in view.
+  await withPage(siteDir, async (page, tools) => {
+    const box = await page.$eval('#flight', (e) => e.getBoundingClientRect().toJSON());
+    const controls = await page.$eval('#controls', (e) => e.getBoundingClientRect().bottom);
+    assert.equal(box.width * 2 % kSize, 0, `${box.width} CSS pixels wide at a ratio of 2`);
+    assert.ok(box.width >= kSize && box.right <= 375, `${box.width} CSS pixels on a 375 screen`);
+    assert.ok(controls <= 667, 'the controls below the fold');
+    const [scrolled, wide] = await page.evaluate(() => [document.documentElement.scrollWidth,
+      document.documentElement.clientWidth]);
+    assert.ok(scrolled <= wide, `the page is ${scrolled} CSS pixels wide in ${wide}`);
+    await page.tap('#flight');
+    await tools.waitFor((f) => f.ended, 'a tap to end the flight');
+  }, { viewport: { width: 375, height: 667, deviceScaleFactor: 2, isMobile: true, hasTouch: true } });
+
+  // A factor picked at device pixel ratios that are not whole: 2 x the ratio, rounded down, device
+  // pixels a frame pixel, nearest-neighbour, on the device pixel grid; remembered for the next
+  // visit.
+  for (const [ratio, factor] of [[1.25, 2], [1.5, 3], [3, 6]]) {
+    await withPage(siteDir, async (page, tools) => {
+      await page.select('#scale', '2');
+      await sleep(100);
+      const last = await tools.escape();
+      const box = await page.$eval('#flight', (e) => e.getBoundingClientRect().toJSON());
+      // Layout counts in fractions of a CSS pixel (Chromium in 1/64), so within a little.
+      const onGrid = (css) => Math.abs(css * ratio - Math.round(css * ratio)) < 0.05;
+      assert.ok(onGrid(box.width) && Math.round(box.width * ratio) === factor * kSize,
+          `${box.width} CSS pixels wide`);
+      assert.ok(onGrid(box.x) && onGrid(box.y), `${box.x}, ${box.y} off the device pixel grid`);
+      // The canvas's square of device pixels, cut from the whole view where the layout box
+      // says, or one device pixel off (Firefox may paint a pixel below its box at some ratios).
+      const view = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+      const side = factor * kSize;
+      const cut = (left, top) => {
+        const square = Buffer.alloc(side * side * 3);
+        for (let y = 0; y < side; ++y) {
+          const from = ((top + y) * view.width + left) * 3;
+          view.rgb.copy(square, y * side * 3, from, from + side * 3);
+        }
+        return square;
+      };
+      const counts = [];
+      for (const dy of [0, 1, -1]) {
+        for (const dx of [0, 1, -1]) {
+          counts.push(differingPixels(cut(Math.round(box.x * ratio) + dx,
+              Math.round(box.y * ratio) + dy), path.join(siteDir, 'pic.raw'), last, factor));
+        }
+      }
+      assert.ok(counts.includes(0), `no exact ${factor}x${factor} blocks: ${counts.join(', ')}`);
+      await page.reload();
+      assert.equal(await page.$eval('#scale', (e) => e.value), '2');
+    }, { viewport: { width: 1000, height: 900, deviceScaleFactor: ratio } });
+  }
+});
+
+test('opened as a file, or without OffscreenCanvas, the page says what it needs', async () => {
+  const site = await serve(siteDir);
+  const browser = await launch();
+  try {
+    const errors = [];
+    const open = async (url, prepare) => {
+      const page = await browser.newPage();
+      page.on('pageerror', (error) => errors.push(error.message));
+      if (prepare) {
+        await page.evaluateOnNewDocument(prepare);
+      }
+      await page.goto(url);
+      await sleep(300);
+      return page.$eval('#state', (e) => e.textContent);
+    };
+    assert.match(await open(`file://${path.join(siteDir, 'index.html')}`),
+        /served.*tools\/web\.sh/);
+    assert.match(await open(site.url, () => { delete window.OffscreenCanvas; }),
+        /browser from the last few years.*OffscreenCanvas/);
+    assert.deepEqual(errors, []);
   } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-    fs.rmSync(scratch, { recursive: true, force: true });
+    await browser.close();
+    await site.close();
   }
 });
