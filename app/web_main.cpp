@@ -9,8 +9,8 @@
 #include "app/frame_loop.h"
 #include "display/browser.h"
 #include "display/display.h"
-#include "tools/detail/detail_fit.h"
-#include "tools/detail/detail_noise.h"
+#include "terrain/detail_fit.h"
+#include "terrain/detail_noise.h"
 
 namespace {
 

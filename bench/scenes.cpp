@@ -8,7 +8,7 @@
 #include "render/frame.h"
 #include "terrain/height_map.h"
 #include "terrain/window_maxima.h"
-#include "tools/detail/detail_fit.h"
+#include "terrain/detail_fit.h"
 #include "tools/harness/random.h"
 
 namespace {

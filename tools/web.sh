@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web page into build-web/site/ (the page, its workers, the WebAssembly module, the
-# shipped terrain as pic.raw, the app manifest and an icon made from a frame) and serves it on the
+# shipped terrain as pic.raw, the app manifest and the menu's icon, a frame) and serves it on the
 # loopback interface. Installs missing Debian packages first.
 # Usage: tools/web.sh [--build] [--port N]
 #   --build    only build the site
@@ -42,23 +42,21 @@ then
     exit 2
 fi
 # Build trees of their own, so that the test builds in build/ and build-wasm/ keep their options.
-# The shipped terrain comes from the native flyover-detail, the icon from flyover-capture.
+# The shipped terrain comes from the native flyover-detail.
 cmake -S . -B build-web/native -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
-cmake --build build-web/native -j "$(nproc)" --target flyover_detail_file flyover-capture >/dev/null
+cmake --build build-web/native -j "$(nproc)" --target flyover_detail_file >/dev/null
 emcmake cmake -S . -B build-web/wasm -DFLYOVER_TESTS=OFF >/dev/null
 cmake --build build-web/wasm -j "$(nproc)" --target flyover-web >/dev/null
 
 site="build-web/site"
-rm -rf "$site" build-web/icon
-mkdir -p "$site" build-web/icon
+rm -rf "$site"
+mkdir -p "$site"
 cp web/index.html web/flyover.css web/page.js web/picture.js web/flight-worker.js \
     web/manifest.webmanifest "$site"/
 cp build-web/wasm/app/flyover-web.js build-web/wasm/app/flyover-web.wasm "$site"/
 cp build-web/native/bin/pic.raw "$site"/pic.raw
-# The icon: one frame of the flight over the shipped terrain.
-build-web/native/bin/flyover-capture --detail "$site"/pic.raw --skip 660 --frames 1 \
-    --png build-web/icon >/dev/null
-cp build-web/icon/frame-000001.png "$site"/icon.png
+# The icon: the menu's, one frame of the flight over the shipped terrain (tools/icons.sh).
+cp share/icons/hicolor/256x256/apps/flyover.png "$site"/icon.png
 # The service worker caches this build's files under a name made from their contents.
 mapfile -t files < <(cd "$site" && ls)
 build=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-12)

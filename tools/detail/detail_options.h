@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tools/common/options.h"
-#include "tools/detail/detail_noise.h"
+#include "terrain/detail_noise.h"
 
 struct DetailOptions {
     DetailNoise noise;        // with a picture, only its low and high apply

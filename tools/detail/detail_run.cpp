@@ -5,9 +5,9 @@
 #include <string>
 
 #include "tools/common/options.h"
-#include "tools/detail/detail_fit.h"
+#include "terrain/detail_fit.h"
 #include "tools/detail/detail_io.h"
-#include "tools/detail/detail_noise.h"
+#include "terrain/detail_noise.h"
 #include "tools/detail/detail_options.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sha256.h"
 #include "tools/capture/capture_run.h"
-#include "tools/detail/detail_fit.h"
+#include "terrain/detail_fit.h"
 #include "tools/harness/random.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #endif
 
 #include "tests/support/scratch_dir.h"
-#include "tools/detail/detail_fit.h"
+#include "terrain/detail_fit.h"
 #include "tools/detail/detail_run.h"
 
 namespace fs = std::filesystem;

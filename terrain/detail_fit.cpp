@@ -1,4 +1,4 @@
-#include "tools/detail/detail_fit.h"
+#include "terrain/detail_fit.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <set>
 
+#include "terrain/detail_fit.h"
 #include "terrain/height_map.h"
-#include "tests/tools/detail/detail_support.h"
-#include "tools/detail/detail_fit.h"
+#include "tests/terrain/detail_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "terrain/map.h"
-#include "tools/detail/detail_noise.h"
+#include "terrain/detail_noise.h"
 
 // The height nearest to `target` that a cell can reach when the walk has left `walkLevel` (a
 // multiple of 32) in it: the walk's bits can be added to but never cleared.

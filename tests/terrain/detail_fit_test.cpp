@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "terrain/detail_fit.h"
+#include "terrain/detail_noise.h"
 #include "terrain/height_map.h"
-#include "tests/tools/detail/detail_support.h"
-#include "tools/detail/detail_fit.h"
-#include "tools/detail/detail_noise.h"
+#include "tests/terrain/detail_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "terrain/height_map.h"
-#include "tools/detail/detail_noise.h"
+#include "terrain/detail_noise.h"
 
 // The terrain `image` gives, in a buffer each call reuses.
 inline HeightMap Terrain(const DetailImage& image) {

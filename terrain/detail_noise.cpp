@@ -1,4 +1,4 @@
-#include "tools/detail/detail_noise.h"
+#include "terrain/detail_noise.h"
 
 #include <algorithm>
 #include <vector>
