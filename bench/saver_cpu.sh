@@ -4,6 +4,13 @@
 # from SIGTERM to its exit.
 # Usage: bench/saver_cpu.sh BUILD_DIR [SECONDS] [WxH]
 set -euo pipefail
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/../tools/common/script_args.sh"
+answer_help "$@"
+{ [ $# -ge 1 ] && [ $# -le 3 ]; } || usage_error "needs BUILD_DIR, then at most SECONDS and WxH"
+[[ $1 != -* ]] || usage_error "unknown argument '$1'"
+[[ ${2:-20} =~ ^[1-9][0-9]*$ ]] || usage_error "SECONDS: '$2' is not a whole number"
+[[ ${3:-1920x1080} =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || usage_error "WxH: '$3' is not a size"
 build=$(realpath "$1")
 seconds=${2:-20}
 size=${3:-1920x1080}

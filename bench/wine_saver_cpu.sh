@@ -1,10 +1,16 @@
-#!/bin/bash
-# wine_saver_cpu.sh [WIN32_DIR [SECONDS]]: the share of one core that the Windows screensaver
-# takes under Wine, full screen on a 1920x1080 Xvfb screen and in a 152x112 preview window (the
-# size of the settings dialog's), each measured over SECONDS (default 10) after 4 s of settling.
-# Prints the saver's share and those of wineserver and of the X server, which draws its frames.
-# Needs the Windows build with its tests (build-win32 by default).
+#!/usr/bin/env bash
+# The share of one core that the Windows screensaver takes under Wine, full screen on a 1920x1080
+# Xvfb screen and in a 152x112 preview window (the size of the settings dialog's), each measured
+# over SECONDS (default 10) after 4 s of settling. Prints the saver's share and those of
+# wineserver and of the X server, which draws its frames. Needs the Windows build with its tests.
+# Usage: bench/wine_saver_cpu.sh [WIN32_DIR [SECONDS]]   (default build-win32, 10)
 set -euo pipefail
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/../tools/common/script_args.sh"
+answer_help "$@"
+[ $# -le 2 ] || usage_error "too many arguments"
+[[ ${1:-x} != -* ]] || usage_error "unknown argument '$1'"
+[[ ${2:-10} =~ ^[1-9][0-9]*$ ]] || usage_error "SECONDS: '$2' is not a whole number"
 root=$(cd "$(dirname "$0")/.." && pwd)
 win32_dir=$(cd "${1:-$root/build-win32}" && pwd)
 seconds=${2:-10}

@@ -56,14 +56,8 @@ bool FindFramebufferVisual(XVisualInfo& found) {
 }  // namespace
 
 bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    display = XOpenDisplay(nullptr);
+    display = OpenX11Display("flyover");
     if (display == nullptr) {
-        const char* name = XDisplayName(nullptr);
-        if (name[0] == '\0') {
-            std::fputs("flyover: cannot open an X display: DISPLAY is not set\n", stderr);
-        } else {
-            std::fprintf(stderr, "flyover: cannot open the X display \"%s\"\n", name);
-        }
         return false;
     }
     XVisualInfo visual{};

@@ -1,5 +1,7 @@
 #include "display/x11_connection.h"
 
+#include <cstdio>
+
 namespace {
 
 // Xlib's handler for a lost connection takes no context.
@@ -22,4 +24,17 @@ void WatchConnectionLoss(Display* display, bool& lost) {
     lostFlag = &lost;
     XSetIOErrorHandler(NoteConnectionLost);
     XSetIOErrorExitHandler(display, KeepRunningAfterConnectionLoss, &lost);
+}
+
+Display* OpenX11Display(const char* program) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        const char* name = XDisplayName(nullptr);
+        if (name[0] == '\0') {
+            std::fprintf(stderr, "%s: cannot open an X display: DISPLAY is not set\n", program);
+        } else {
+            std::fprintf(stderr, "%s: cannot open the X display \"%s\"\n", program, name);
+        }
+    }
+    return display;
 }

@@ -212,14 +212,8 @@ bool OpenSaverDisplay(const SaverTarget& target, std::int32_t frameWidth,
     sigprocmask(SIG_BLOCK, &signals, nullptr);
     saver.signalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
 
-    saver.display = XOpenDisplay(nullptr);
+    saver.display = OpenX11Display("flyover-saver");
     if (saver.display == nullptr) {
-        const char* name = XDisplayName(nullptr);
-        if (name[0] == '\0') {
-            std::fputs("flyover-saver: cannot open an X display: DISPLAY is not set\n", stderr);
-        } else {
-            std::fprintf(stderr, "flyover-saver: cannot open the X display \"%s\"\n", name);
-        }
         return false;
     }
     Display* d = saver.display;

@@ -4,6 +4,11 @@
 # each 128x128 and 48x48 pixel the mean of the frame pixels it covers (ImageMagick).
 # Usage: tools/icons.sh [BUILD_DIR]   (default build)
 set -euo pipefail
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/common/script_args.sh"
+answer_help "$@"
+[ $# -le 1 ] || usage_error "too many arguments"
+[[ ${1:-build} != -* ]] || usage_error "unknown argument '$1'"
 cd "$(dirname "$0")/.."
 build=${1:-build}
 work=$(mktemp -d)

@@ -21,6 +21,9 @@ declare -A usage=(
     [tools/run.sh]="Usage: tools/run.sh"
     [tools/web.sh]="Usage: tools/web.sh [--build] [--port N]"
     [tools/deps.sh]="Usage: tools/deps.sh [run|web|test]"
+    [tools/icons.sh]="Usage: tools/icons.sh [BUILD_DIR]   (default build)"
+    [bench/saver_cpu.sh]="Usage: bench/saver_cpu.sh BUILD_DIR [SECONDS] [WxH]"
+    [bench/wine_saver_cpu.sh]="Usage: bench/wine_saver_cpu.sh [WIN32_DIR [SECONDS]]   (default build-win32, 10)"
 )
 
 # SCRIPT | ARGUMENTS (split at spaces) | EXIT CODE
@@ -53,6 +56,16 @@ cases=(
     "tools/deps.sh|--help|0"
     "tools/deps.sh|bogus|2"
     "tools/deps.sh|run web|2"
+    "tools/icons.sh|--help|0"
+    "tools/icons.sh|--bogus|2"
+    "tools/icons.sh|build extra|2"
+    "bench/saver_cpu.sh|--help|0"
+    "bench/saver_cpu.sh||2"
+    "bench/saver_cpu.sh|build ten|2"
+    "bench/saver_cpu.sh|build 20 big|2"
+    "bench/wine_saver_cpu.sh|--help|0"
+    "bench/wine_saver_cpu.sh|--bogus|2"
+    "bench/wine_saver_cpu.sh|build-win32 ten|2"
 )
 
 failed=0
