@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "render/frame.h"
+#include "terrain/detail_fit.h"
 #include "terrain/height_map.h"
 #include "terrain/window_maxima.h"
-#include "terrain/detail_fit.h"
 #include "tools/harness/random.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "terrain/map.h"
 #include "terrain/detail_noise.h"
+#include "terrain/map.h"
 
 // The height nearest to `target` that a cell can reach when the walk has left `walkLevel` (a
 // multiple of 32) in it: the walk's bits can be added to but never cleared.

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "terrain/height_map.h"
 #include "terrain/detail_noise.h"
+#include "terrain/height_map.h"
 
 // The terrain `image` gives, in a buffer each call reuses.
 inline HeightMap Terrain(const DetailImage& image) {

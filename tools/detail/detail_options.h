@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "tools/common/options.h"
 #include "terrain/detail_noise.h"
+#include "tools/common/options.h"
 
 struct DetailOptions {
     DetailNoise noise;        // with a picture, only its low and high apply

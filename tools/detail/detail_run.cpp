@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "tools/common/options.h"
 #include "terrain/detail_fit.h"
-#include "tools/detail/detail_io.h"
 #include "terrain/detail_noise.h"
+#include "tools/common/options.h"
+#include "tools/detail/detail_io.h"
 #include "tools/detail/detail_options.h"
 
 namespace {

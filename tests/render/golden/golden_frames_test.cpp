@@ -14,11 +14,11 @@
 #include <tuple>
 #include <vector>
 
+#include "terrain/detail_fit.h"
 #include "terrain/map.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sha256.h"
 #include "tools/capture/capture_run.h"
-#include "terrain/detail_fit.h"
 #include "tools/harness/random.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <csignal>
 #endif
 
-#include "tests/support/scratch_dir.h"
 #include "terrain/detail_fit.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/detail/detail_run.h"
 
 namespace fs = std::filesystem;
