@@ -160,8 +160,22 @@ window=$(saver_window)
 DETAIL=$work/empty.raw
 shows_frame "$saver_pid" root cover 3
 # NOTE: the window manager leaves the keyboard focus where it was; Windows gives it to the saver.
-xdotool windowfocus "$window"
-xdotool key a
+# Wine may replace the X window behind a Windows one, so the saver's is looked up afresh, and
+# again should it be gone before it takes the focus.
+press_key_in_saver() {
+    local tries
+    for tries in 1 2 3 4 5; do
+        window=$(saver_window)
+        if xdotool windowfocus "$window" 2>/dev/null; then
+            xdotool key a
+            return
+        fi
+        echo "the saver's window $window went away before it took the focus (try $tries)"
+        sleep 0.2
+    done
+    fail "the saver's window never took the focus"
+}
+press_key_in_saver
 expect_exit 0 5
 end_by /S xdotool click 1
 end_by -S "$harness/wine-run.sh" "$prefix" "$host" close "flyover saver"
