@@ -5,10 +5,11 @@
 'use strict';
 
 const kDetailBytes = 65536;  // 256 x 256 samples
-// How long before a frame is due the timer is set for. The tick counts whole milliseconds, so a
-// pass anywhere in the first millisecond after that moment still makes the frame at the first
-// tick past 20 ms; timers take whole milliseconds too, and mostly fire a fraction late.
-const kWakeEarlyMs = 1;
+// How long before a frame is due the timer is set for; the passes in between cost little. Timers
+// take whole milliseconds and fire late: a fraction of one in Chromium, often a whole one or more
+// in Firefox, where one millisecond of room left a frame in ten a tick late and two leave one in
+// fifteen.
+const kWakeEarlyMs = 2;
 
 // What display/browser.js reaches from the module. The frame is put into `frame`, a canvas of its
 // own size, and drawn from there into the page's canvas, whose pixels are the device pixels the
