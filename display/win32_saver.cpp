@@ -26,6 +26,7 @@ BITMAPINFO frameHeader;
 std::int32_t frameWidth;
 std::int32_t frameHeight;
 POINT cursorStart;
+bool cursorStartKnown;
 bool ended;
 
 // Ends the saver: its window goes, and QuitRequested answers true from now on.
@@ -51,10 +52,18 @@ bool IsUserInput(UINT message) {
     }
 }
 
-// Whether the pointer is now more than a few pixels from where it was when the saver started.
+// Whether the pointer is now more than a few pixels from where it was at the window's first
+// mouse move, which every window gets when it appears under the pointer.
+// NOTE: under Wine, GetCursorPos before the window has seen any pointer event can give a place
+// the pointer has since left, so the place where it stands is taken from that first move.
 bool CursorMovedAway() {
     POINT now;
     GetCursorPos(&now);
+    if (!cursorStartKnown) {
+        cursorStart = now;
+        cursorStartKnown = true;
+        return false;
+    }
     return std::labs(now.x - cursorStart.x) > kMouseSlack ||
            std::labs(now.y - cursorStart.y) > kMouseSlack;
 }
@@ -113,7 +122,6 @@ HWND CreateSaverWindow(HINSTANCE instance) {
                                client.bottom, previewParent, nullptr, instance, nullptr);
     }
     // The virtual screen spans every monitor; its origin may lie left of or above (0, 0).
-    GetCursorPos(&cursorStart);
     return CreateWindowExA(
         WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, kTitle, WS_POPUP | WS_VISIBLE,
         GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),

@@ -72,7 +72,11 @@ await() {
     shift
     for _ in $(seq 300); do
         "$@" && return
-        kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended before $what"
+        if ! kill -0 "$saver_pid" 2>/dev/null; then
+            local status=0
+            wait "$saver_pid" || status=$?
+            fail "the saver ended before $what, with exit code $status"
+        fi
         sleep 0.1
     done
     fail "$what: not within 30 s"
@@ -116,8 +120,9 @@ shown() {
 "$harness/wine-run.sh" "$prefix" "$win32_dir/tests/display/win32_saver_test.exe" --gtest_brief=1 ||
     fail "win32_saver_test.exe failed"
 
-# pointer_at X Y: the pointer moved to (X, Y), and there, before the saver starts: a move that
-# comes in while it starts ends it. (A --sync move to where the pointer is would wait for ever.)
+# pointer_at X Y: the pointer moved to (X, Y), and there, before the saver starts, so that the
+# place its window's first mouse move sees is (X, Y). (A --sync move to where the pointer is
+# would wait for ever.)
 pointer_at() {
     local x y
     read -r x y < <(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')
