@@ -1,8 +1,7 @@
 # shellcheck shell=bash
 # A plain X window of the tests' and benchmarks' own, for a screensaver module to draw into
 # (sourced after xvfb.sh): made, resized and destroyed through x11_saver_probe; and the check that
-# a window shows an exact frame of the flight, for the screensavers' tests, through the probe
-# $PROBE and flyover-capture $CAPTURE over the detail file $DETAIL.
+# a window shows an exact frame of the flight, for the screensavers' tests.
 
 # Makes a window of $2 x $3 with the probe $1; sets WINDOW_ID and keeps the probe's input open
 # on descriptor 7.
@@ -34,29 +33,41 @@ destroy_probe_window() {
     wait "$PROBE_WINDOW_PID"
 }
 
-# shows_frame PID WINDOW MODE [FACTOR]: with process PID (started at SAVER_START) stopped, checks that WINDOW (an id or
-# "root") shows an exact frame of the flight scaled by MODE (cover or fit), by FACTOR when given:
-# the blocks as flyover-capture draws that frame. Waits up to 10 s for the first frame to show.
+# use_frame_check PROBE CAPTURE: the screen probe and the flyover-capture that shows_frame uses.
+use_frame_check() {
+    frame_probe=$1
+    frame_capture=$2
+}
+
+# note_saver_start: the moment the module under test starts, for shows_frame.
+note_saver_start() {
+    saver_start=$(date +%s%N)
+}
+
+# shows_frame PID DETAIL WINDOW MODE [FACTOR]: with process PID (started at note_saver_start)
+# stopped, checks that WINDOW (an id or "root") shows an exact frame of the flight over the detail
+# file DETAIL, scaled by MODE (cover or fit), by FACTOR when given: the blocks as flyover-capture
+# draws that frame. Waits up to 10 s for the first frame to show.
 shows_frame() {
-    local pid=$1 window=$2 mode=$3 factor=${4:-} i result="" latest
+    local pid=$1 detail=$2 window=$3 mode=$4 factor=${5:-} i result="" latest
     for ((i = 0; i < 40; ++i)); do
         sleep 0.25
         # Stopped, the module cannot draw while the pixels are read.
         kill -STOP "$pid"
-        "$PROBE" grab "$window" "$X11_TEST_DIR/pixels" 2>"$X11_TEST_DIR/probe.log"
+        "$frame_probe" grab "$window" "$X11_TEST_DIR/pixels" 2>"$X11_TEST_DIR/probe.log"
         kill -CONT "$pid"
         # No frame can be later than the time since the module started.
-        latest=$((($(date +%s%N) - SAVER_START) / 1000000 + 1))
-        result=$("$PROBE" check "$X11_TEST_DIR/pixels" "$mode" "$DETAIL" "$latest" \
+        latest=$((($(date +%s%N) - saver_start) / 1000000 + 1))
+        result=$("$frame_probe" check "$X11_TEST_DIR/pixels" "$mode" "$detail" "$latest" \
             "$X11_TEST_DIR/shown.raw" 2>"$X11_TEST_DIR/probe.log") && break
     done
     [[ -n $result ]] || fail "$window shows no frame of the flight ($mode): $(<"$X11_TEST_DIR/probe.log")"
     local n e shown
     read -r n e shown <<<"$result"
     [[ -z $factor || $shown == "$factor" ]] || fail "scaled by $shown, not $factor"
-    "$CAPTURE" --detail "$DETAIL" --skip $((n - 1)) --start $((e - 21)) --interval 21 \
+    "$frame_capture" --detail "$detail" --skip $((n - 1)) --start $((e - 21)) --interval 21 \
         --frames 1 --raw "$X11_TEST_DIR/captured.raw" || fail "flyover-capture failed"
-    "$PROBE" same "$X11_TEST_DIR/shown.raw" "$X11_TEST_DIR/captured.raw" ||
+    "$frame_probe" same "$X11_TEST_DIR/shown.raw" "$X11_TEST_DIR/captured.raw" ||
         fail "$window differs from flyover-capture's frame $n at $e ms"
     echo "$window: frame $n at $e ms, scaled by $shown ($mode)"
 }

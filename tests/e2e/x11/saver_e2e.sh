@@ -11,8 +11,8 @@ source "$(dirname "$0")/../../../tools/harness/probe_window.sh"
 CASE=$1
 SAVER=$(realpath "$2")
 PROBE=$(realpath "$3")
-CAPTURE=$(realpath "$4")
 DETAIL=$(realpath "$5")
+use_frame_check "$PROBE" "$(realpath "$4")"
 WORK="$X11_TEST_DIR/work"
 mkdir -p "$WORK"
 
@@ -22,7 +22,7 @@ start_saver() {
     (cd "$WORK" && exec "$SAVER" "$@" 7>&-) >"$X11_TEST_DIR/stdout" 2>"$X11_TEST_DIR/stderr" &
     SAVER_PID=$!
     track "$SAVER_PID"
-    SAVER_START=$(date +%s%N)
+    note_saver_start
 }
 
 # Checks that the module ends within a second of $1, with exit code 0, having said nothing and
@@ -73,7 +73,7 @@ SETTINGS
         xscreensaver-command -version >/dev/null 2>&1 && break
         sleep 0.1
     done
-    SAVER_START=$(date +%s%N)
+    note_saver_start
     xscreensaver-command -activate >/dev/null || fail "the daemon did not take -activate"
     local module=""
     for ((i = 0; i < 100; ++i)); do
@@ -81,7 +81,7 @@ SETTINGS
         sleep 0.1
     done
     [[ -n $module ]] || fail "the daemon started no module: $(<"$X11_TEST_DIR/daemon.log")"
-    shows_frame "$module" root cover 4
+    shows_frame "$module" "$DETAIL" root cover 4
     xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
     wait_exit "$module" 2 || fail "the module still runs two seconds after -deactivate"
 }
@@ -92,7 +92,7 @@ case_own_window() {
     local window
     window=$(wait_window flyover-saver)
     [[ -n $window ]] || fail "no window appeared: $(<"$X11_TEST_DIR/stderr")"
-    shows_frame "$SAVER_PID" "$window" cover 2
+    shows_frame "$SAVER_PID" "$DETAIL" "$window" cover 2
     kill -INT "$SAVER_PID"
     ends_with_code_0 SIGINT
 }
@@ -101,10 +101,10 @@ case_own_window() {
 case_window() {
     start_probe_window "$PROBE" 200 150
     XSCREENSAVER_WINDOW=$WINDOW_ID start_saver -detail "$DETAIL"
-    shows_frame "$SAVER_PID" "$WINDOW_ID" cover 1
+    shows_frame "$SAVER_PID" "$DETAIL" "$WINDOW_ID" cover 1
     resize_probe_window 600 500
     sleep 0.5
-    shows_frame "$SAVER_PID" "$WINDOW_ID" cover 3
+    shows_frame "$SAVER_PID" "$DETAIL" "$WINDOW_ID" cover 3
     destroy_probe_window
     ends_with_code_0 "the window's end"
 }
@@ -113,7 +113,7 @@ case_window() {
 case_fit() {
     start_probe_window "$PROBE" 800 600
     start_saver -window-id "$((WINDOW_ID))" -fit -detail "$DETAIL"
-    shows_frame "$SAVER_PID" "$WINDOW_ID" fit 2
+    shows_frame "$SAVER_PID" "$DETAIL" "$WINDOW_ID" fit 2
     kill -TERM "$SAVER_PID"
     ends_with_code_0 SIGTERM
 }
@@ -121,14 +121,14 @@ case_fit() {
 # The whole screen, and SIGTERM.
 case_root() {
     start_saver -root -detail "$DETAIL"
-    shows_frame "$SAVER_PID" root cover 4
+    shows_frame "$SAVER_PID" "$DETAIL" root cover 4
     kill -TERM "$SAVER_PID"
     ends_with_code_0 SIGTERM
 }
 
 case_connection_lost() {
     start_saver -root -detail "$DETAIL"
-    shows_frame "$SAVER_PID" root cover 4
+    shows_frame "$SAVER_PID" "$DETAIL" root cover 4
     kill "$XVFB_PID"
     ends_with_code_0 "the X server's end"
 }

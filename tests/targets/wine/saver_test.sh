@@ -17,8 +17,6 @@ set -euo pipefail
 win32_dir=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
-CAPTURE=$(readlink -f "$3")
-PROBE=$(readlink -f "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 harness=$(cd "$here/../../../tools/harness" && pwd)
 host=$win32_dir/tools/harness/saver_host.exe
@@ -29,6 +27,7 @@ prefix=$win32_dir/wineprefix-saver
 source "$harness/wine_screen.sh"
 # shellcheck source=tools/harness/probe_window.sh
 source "$harness/probe_window.sh"
+use_frame_check "$(readlink -f "$4")" "$(readlink -f "$3")"
 
 [ -f "$win32_dir/bin/flyover.scr" ] || fail "no $win32_dir/bin/flyover.scr: build the Windows tree first"
 [ -f "$host" ] || fail "no $host: build the Windows tree first"
@@ -49,7 +48,7 @@ launch() {
     local folder=$1
     shift
     echo "== flyover.scr $*"
-    SAVER_START=$(date +%s%N)
+    note_saver_start
     (cd "$work/cwd" && exec "$harness/wine-run.sh" "$prefix" "$folder/flyover.scr" "$@") &
     saver_pid=$!
     track "$saver_pid"
@@ -138,8 +137,7 @@ launch "$work/saver" /s
 window=$(saver_window)
 [ "$(geometry "$window")" = "0,0 640x480" ] || fail "the window is at $(geometry "$window")"
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the window is not topmost"
-DETAIL=$work/saver/pic.raw
-shows_frame "$saver_pid" root cover 3
+shows_frame "$saver_pid" "$work/saver/pic.raw" root cover 3
 xdotool mousemove --sync 322 238
 sleep 0.5
 kill -0 "$saver_pid" 2>/dev/null || fail "a move of 2 pixels ended the saver"
@@ -162,8 +160,7 @@ end_by() {
 pointer_at 320 240
 launch "$work/bare" -s
 window=$(saver_window)
-DETAIL=$work/empty.raw
-shows_frame "$saver_pid" root cover 3
+shows_frame "$saver_pid" "$work/empty.raw" root cover 3
 # NOTE: the window manager leaves the keyboard focus where it was; Windows gives it to the saver.
 # Wine may replace the X window behind a Windows one, so the saver's is looked up afresh, and
 # again should it be gone before it takes the focus.
