@@ -38,23 +38,6 @@ bool ReadSaverDetail(const std::string& path, DetailImage& image, std::string& e
     return true;
 }
 
-// The program's pacing: a frame once more than 20 ms have passed since the last began, the image
-// rendered in one frame presented at the start of the next; asleep in between.
-void RunSaverLoop(Flight& flight) {
-    const std::uint32_t startTick = ReadTick();
-    std::uint32_t lastFrameTick = startTick;
-    while (!SaverEndRequested()) {
-        const std::uint32_t nowTick = ReadTick();
-        if (!FrameDue(nowTick, lastFrameTick)) {
-            SleepUntilTick(lastFrameTick + kFrameIntervalMs + 1);
-            continue;
-        }
-        PresentSaverFrame(flight.framebuffer.get());
-        DrawFlightFrame(&flight, static_cast<std::int32_t>(nowTick - startTick));
-        lastFrameTick = nowTick;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,10 +59,15 @@ int main(int argc, char** argv) {
         return kExitBadUse;
     }
     AllocateFlight(flight);
-    if (!OpenSaverDisplay(options.target, kFrameWidth, kFrameHeight)) {
+    ChooseSaverTarget(options.target);
+    if (!OpenDisplay(0, 0, kFrameWidth, kFrameHeight)) {
         return 1;
     }
     BeginFlight(flight);
-    RunSaverLoop(flight);
+    // The program's pacing, asleep until each frame is due.
+    FrameLoop loop = StartFrameLoop();
+    while (RunFramePass(loop, flight.framebuffer.get(), DrawFlightFrame, &flight)) {
+        SleepUntilTick(loop.lastFrameTick + kFrameIntervalMs + 1);
+    }
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "display/display.h"
 #include "display/frame_blit.h"
 #include "display/frame_scale.h"
 #include "display/posix_tick.h"
@@ -35,8 +36,8 @@ struct SaverDisplay {
     GC gc = nullptr;
     std::int32_t frameWidth = 0;
     std::int32_t frameHeight = 0;
-    bool fit = false;
-    int width = 0;  // the window's size as last reported
+    SaverTarget target;  // chosen before OpenDisplay
+    int width = 0;       // the window's size as last reported
     int height = 0;
     FrameScale scale{};
     XImage* image = nullptr;  // window-sized once a frame has been shown at the current size
@@ -174,8 +175,9 @@ void FitImageToWindow() {
     }
     ReleaseImage();
     saver.scale =
-        saver.fit ? ScaleToFit(saver.width, saver.height, saver.frameWidth, saver.frameHeight)
-                  : ScaleToCover(saver.width, saver.height, saver.frameWidth, saver.frameHeight);
+        saver.target.fit
+            ? ScaleToFit(saver.width, saver.height, saver.frameWidth, saver.frameHeight)
+            : ScaleToCover(saver.width, saver.height, saver.frameWidth, saver.frameHeight);
     if (saver.shmUsable) {
         saver.image = CreateSharedImage();
         saver.imageShared = saver.image != nullptr;
@@ -202,9 +204,12 @@ void TakeEvent(const XEvent& event) {
 
 }  // namespace
 
-bool OpenSaverDisplay(const SaverTarget& target, std::int32_t frameWidth,
-                      std::int32_t frameHeight) {
-    // Blocked, the two signals wait for SaverEndRequested to read them from the descriptor.
+void ChooseSaverTarget(const SaverTarget& target) {
+    saver.target = target;
+}
+
+bool OpenDisplay(std::int32_t, std::int32_t, std::int32_t frameWidth, std::int32_t frameHeight) {
+    // Blocked, the two signals wait for QuitRequested to read them from the descriptor.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
@@ -221,10 +226,9 @@ bool OpenSaverDisplay(const SaverTarget& target, std::int32_t frameWidth,
     WatchConnectionLoss(d, connectionLost);
     saver.frameWidth = frameWidth;
     saver.frameHeight = frameHeight;
-    saver.fit = target.fit;
-    switch (target.window) {
+    switch (saver.target.window) {
         case SaverWindow::kGiven:
-            saver.window = target.windowId;
+            saver.window = saver.target.windowId;
             break;
         case SaverWindow::kRoot:
             saver.window = DefaultRootWindow(d);
@@ -255,7 +259,7 @@ bool OpenSaverDisplay(const SaverTarget& target, std::int32_t frameWidth,
     return true;
 }
 
-void PresentSaverFrame(const std::uint32_t* framebuffer) {
+void PresentFrame(const std::uint32_t* framebuffer) {
     if (connectionLost || saver.endRequested) {
         return;
     }
@@ -280,7 +284,7 @@ void PresentSaverFrame(const std::uint32_t* framebuffer) {
     }
 }
 
-bool SaverEndRequested() {
+bool QuitRequested() {
     signalfd_siginfo signal{};
     while (saver.signalFd >= 0 && read(saver.signalFd, &signal, sizeof signal) == sizeof signal) {
         saver.endRequested = true;
