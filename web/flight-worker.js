@@ -6,10 +6,9 @@
 
 const kDetailBytes = 65536;  // 256 x 256 samples
 // How long before a frame is due the timer is set for; the passes in between cost little. Timers
-// take whole milliseconds and fire late: a fraction of one in Chromium, often a whole one or more
-// in Firefox, where one millisecond of room left a frame in ten a tick late and two leave one in
-// fifteen.
-const kWakeEarlyMs = 2;
+// take whole milliseconds and fire up to a millisecond late in Chromium and Firefox alike (once
+// the short waits are set as `sleepFor` sets them).
+const kWakeEarlyMs = 1;
 
 // What display/browser.js reaches from the module. The frame is put into `frame`, a canvas of its
 // own size, and drawn from there into the page's canvas, whose pixels are the device pixels the
@@ -86,11 +85,32 @@ globalThis.flyoverHost = host;
 
 let flight = null;
 
-// When the next pass runs: `timer` is the pending wake-up, `wakes` counts the tasks that ran
-// passes since the last frame.
-const pacing = { running: false, visible: true, timer: null, wakes: 0 };
+// When the next pass runs: `timer` is the pending wake-up, `hop` the number of the `sleepFor`
+// whose timer is still to be set (null when none is), `wakes` counts the tasks that ran passes
+// since the last frame.
+const pacing = { running: false, visible: true, timer: null, hop: null, hops: 0, wakes: 0 };
+
+// NOTE: browsers hold a timer set from a timer's task, more than five deep, to at least 4 ms, so
+// the few milliseconds left after a wake-up that came early would become a late frame (Firefox's
+// coarse clock makes such wake-ups common, one frame in fifteen). Each timer is therefore set
+// from a message's task, where the depth starts again.
+const timerSetter = new MessageChannel();
+timerSetter.port1.onmessage = (event) => {
+  if (pacing.hop === event.data.hop) {
+    pacing.hop = null;
+    pacing.timer = setTimeout(wake, event.data.delay);
+  }
+};
+
+// Wakes the flight `delay` whole milliseconds from now, unless cancelWake comes first.
+function sleepFor(delay) {
+  pacing.hops += 1;
+  pacing.hop = pacing.hops;
+  timerSetter.port2.postMessage({ hop: pacing.hop, delay });
+}
 
 function cancelWake() {
+  pacing.hop = null;
   if (pacing.timer !== null) {
     clearTimeout(pacing.timer);
     pacing.timer = null;
@@ -114,7 +134,7 @@ function wake() {
     pacing.running = false;
     return;
   }
-  pacing.timer = setTimeout(wake, Math.ceil(due - kWakeEarlyMs));
+  sleepFor(Math.ceil(due - kWakeEarlyMs));
 }
 
 // Passes again at once, for instance because Escape or the page's visibility changed.
