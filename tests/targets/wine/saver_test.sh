@@ -91,22 +91,6 @@ saver_window() {
     await "showing a window" titled_window
 }
 
-# covers_screen_topmost: whether the saver's window, looked up afresh, is at 0,0, 640x480, and
-# topmost.
-covers_screen_topmost() {
-    local window
-    window=$(titled_window) || return 1
-    [ "$(geometry "$window" 2>/dev/null)" = "0,0 640x480" ] || return 1
-    xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE
-}
-
-# ending_input COMMAND...: runs the xdotool COMMAND that should end the saver or close its box.
-# NOTE: xdotool dies of a BadWindow when the window its input closes is destroyed while it still
-# asks about it, after the input has been sent; whether the saver ends is what the caller checks.
-ending_input() {
-    "$@" 2>/dev/null || echo "($* ended with an X error: its window has gone)"
-}
-
 # box ID: the window's "X Y WIDTH HEIGHT" on the screen.
 box() {
     xwininfo -id "$1" |
@@ -150,7 +134,9 @@ pointer_at() {
 # Cover: 640x480 takes the factor 3 (768x768), centred at (-64, -144).
 pointer_at 320 240
 launch "$work/saver" /s
-await "a topmost window over the whole screen" covers_screen_topmost
+window=$(saver_window)
+[ "$(geometry "$window")" = "0,0 640x480" ] || fail "the window is at $(geometry "$window")"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the window is not topmost"
 shows_frame "$saver_pid" "$work/saver/pic.raw" root cover 3
 xdotool mousemove --sync 322 238
 sleep 0.5
@@ -177,26 +163,23 @@ window=$(saver_window)
 shows_frame "$saver_pid" "$work/empty.raw" root cover 3
 # NOTE: the window manager leaves the keyboard focus where it was; Windows gives it to the saver.
 # Wine may replace the X window behind a Windows one, so the saver's is looked up afresh, and
-# again should it be gone before it takes the focus or the key.
+# again should it be gone before it takes the focus.
 press_key_in_saver() {
     local tries
     for tries in 1 2 3 4 5; do
-        kill -0 "$saver_pid" 2>/dev/null || return 0
         window=$(saver_window)
         if xdotool windowfocus "$window" 2>/dev/null; then
-            ending_input xdotool key a
-            wait_exit "$saver_pid" 2 && return
-            echo "the saver was still running 2 s after the key (try $tries)"
-        else
-            echo "the saver's window $window went away before it took the focus (try $tries)"
+            xdotool key a
+            return
         fi
+        echo "the saver's window $window went away before it took the focus (try $tries)"
         sleep 0.2
     done
     fail "the saver's window never took the focus"
 }
 press_key_in_saver
 expect_exit 0 5
-end_by /S ending_input xdotool click 1
+end_by /S xdotool click 1
 end_by -S "$harness/wine-run.sh" "$prefix" "$host" close "flyover saver"
 
 # --- Preview: 300x200 takes the factor 2 (512x512), centred at (-106, -156).
@@ -253,7 +236,7 @@ settings() {
     read -r x y w h < <(box "$message")
     xdotool mousemove $((x + w / 2)) $((y + h / 2))
     xdotool windowfocus "$message" 2>/dev/null || true
-    ending_input xdotool key Return
+    xdotool key Return
     expect_exit 0 10
 }
 settings /c

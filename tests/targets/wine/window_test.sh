@@ -116,9 +116,7 @@ fly() {
     # onto the window (the X focus follows the pointer without a window manager) before Escape.
     xdotool mousemove --sync 128 128
     xdotool windowfocus "$window" 2>/dev/null || true
-    # NOTE: xdotool can die of a BadWindow when the window its key closes is destroyed while it
-    # still asks about it; whether the program ends is what counts.
-    xdotool key Escape 2>/dev/null || echo "(xdotool ended with an X error: the window has gone)"
+    xdotool key Escape
     local pressed=$SECONDS status
     for _ in $(seq 100); do
         kill -0 "$wine_pid" 2>/dev/null || break
