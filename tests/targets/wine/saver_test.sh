@@ -122,10 +122,17 @@ shown() {
 # pointer_at X Y: the pointer moved to (X, Y), and there, before the saver starts, so that the
 # place its window's first mouse move sees is (X, Y). (A --sync move to where the pointer is
 # would wait for ever.)
+# NOTE: xdotool getmouselocation dies of a BadWindow when the window under the pointer is
+# destroyed while it looks at it, as Wine's windows are just after the saver before has ended;
+# it is asked again.
 pointer_at() {
-    local x y
-    read -r x y < <(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')
-    if [ "$x" != "$1" ] || [ "$y" != "$2" ]; then
+    local place=
+    for _ in $(seq 50); do
+        place=$(xdotool getmouselocation 2>/dev/null) && break
+        sleep 0.1
+    done
+    [[ $place =~ ^x:([0-9]+)\ y:([0-9]+) ]] || fail "xdotool found no pointer: $place"
+    if [ "${BASH_REMATCH[1]}" != "$1" ] || [ "${BASH_REMATCH[2]}" != "$2" ]; then
         xdotool mousemove --sync "$1" "$2"
     fi
 }
