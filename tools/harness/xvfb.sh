@@ -116,6 +116,23 @@ wait_window() {
     done
 }
 
+# pointer_at X Y: moves the pointer to (X, Y) and returns once it is there.
+# NOTE: a --sync move to where the pointer already is waits 15 s for a move that never comes, so
+# the pointer's place is asked first; xdotool getmouselocation dies of a BadWindow when the window
+# under the pointer is destroyed while it looks at it (a Wine window just after its program has
+# ended), so it is asked again.
+pointer_at() {
+    local place=
+    for _ in {1..50}; do
+        place=$(xdotool getmouselocation 2>/dev/null) && break
+        sleep 0.1
+    done
+    [[ $place =~ ^x:([0-9]+)\ y:([0-9]+) ]] || fail "xdotool found no pointer: $place"
+    if [[ ${BASH_REMATCH[1]} != "$1" || ${BASH_REMATCH[2]} != "$2" ]]; then
+        xdotool mousemove --sync "$1" "$2"
+    fi
+}
+
 # Waits up to $2 seconds (a decimal) for process $1 to end; true when it has.
 wait_exit() {
     local pid=$1 i steps

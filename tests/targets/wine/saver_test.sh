@@ -119,25 +119,9 @@ shown() {
 "$harness/wine-run.sh" "$prefix" "$win32_dir/tests/display/win32_saver_test.exe" --gtest_brief=1 ||
     fail "win32_saver_test.exe failed"
 
-# pointer_at X Y: the pointer moved to (X, Y), and there, before the saver starts, so that the
-# place its window's first mouse move sees is (X, Y). (A --sync move to where the pointer is
-# would wait for ever.)
-# NOTE: xdotool getmouselocation dies of a BadWindow when the window under the pointer is
-# destroyed while it looks at it, as Wine's windows are just after the saver before has ended;
-# it is asked again.
-pointer_at() {
-    local place=
-    for _ in $(seq 50); do
-        place=$(xdotool getmouselocation 2>/dev/null) && break
-        sleep 0.1
-    done
-    [[ $place =~ ^x:([0-9]+)\ y:([0-9]+) ]] || fail "xdotool found no pointer: $place"
-    if [ "${BASH_REMATCH[1]}" != "$1" ] || [ "${BASH_REMATCH[2]}" != "$2" ]; then
-        xdotool mousemove --sync "$1" "$2"
-    fi
-}
-
 # --- Full screen.
+# The pointer is put in its place before each saver starts, so that the place the saver's window
+# sees at its first mouse move is that one.
 # Cover: 640x480 takes the factor 3 (768x768), centred at (-64, -144).
 pointer_at 320 240
 launch "$work/saver" /s

@@ -114,9 +114,13 @@ fly() {
 
     # NOTE: Wine sees only the keys that X delivers to one of its windows, so the pointer goes
     # onto the window (the X focus follows the pointer without a window manager) before Escape.
-    xdotool mousemove --sync 128 128
+    pointer_at 128 128
     xdotool windowfocus "$window" 2>/dev/null || true
-    xdotool key Escape
+    # Held, as a person holds it: the program asks whether Escape is down once a frame, and a
+    # press and release that Wine takes in between is not seen (one run in six, on a busy core).
+    xdotool keydown Escape
+    sleep 0.2
+    xdotool keyup Escape
     local pressed=$SECONDS status
     for _ in $(seq 100); do
         kill -0 "$wine_pid" 2>/dev/null || break
