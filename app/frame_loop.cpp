@@ -27,3 +27,11 @@ void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* contex
     while (RunFramePass(loop, framebuffer, render, context)) {
     }
 }
+
+void RunSleepingFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context,
+                          SleepFn sleep) {
+    FrameLoop loop = StartFrameLoop();
+    while (RunFramePass(loop, framebuffer, render, context)) {
+        sleep(NextFrameTick(loop));
+    }
+}

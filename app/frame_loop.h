@@ -25,9 +25,23 @@ struct FrameLoop {
 // Reads the start tick, from which the first frame is due.
 FrameLoop StartFrameLoop();
 
+// The tick at which the next frame is due: the first one more than kFrameIntervalMs after the
+// last frame began.
+inline std::uint32_t NextFrameTick(const FrameLoop& loop) {
+    return loop.lastFrameTick + kFrameIntervalMs + 1;
+}
+
 // One pass: returns false when Escape is down; otherwise, when a frame is due, presents
 // `framebuffer` and calls render, and returns true.
 bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render, void* context);
 
 // Reads the start tick, then busy-polls until Escape is down, making each frame when it is due.
 void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context);
+
+// Waits until ReadTick() reaches `tick`, or returns sooner when there is something to answer.
+using SleepFn = void (*)(std::uint32_t tick);
+
+// Reads the start tick, then runs passes until the user asks to end, calling `sleep` after each
+// until the next frame is due: the screensavers' loop, which must not hold a core.
+void RunSleepingFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context,
+                          SleepFn sleep);

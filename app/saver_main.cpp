@@ -64,10 +64,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     BeginFlight(flight);
-    // The program's pacing, asleep until each frame is due.
-    FrameLoop loop = StartFrameLoop();
-    while (RunFramePass(loop, flight.framebuffer.get(), DrawFlightFrame, &flight)) {
-        SleepUntilTick(loop.lastFrameTick + kFrameIntervalMs + 1);
-    }
+    RunSleepingFrameLoop(flight.framebuffer.get(), DrawFlightFrame, &flight, SleepUntilTick);
     return 0;
 }

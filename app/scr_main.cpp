@@ -44,10 +44,7 @@ int RunSaver(std::uint32_t preview) {
         return 1;
     }
     BeginFlight(flight);
-    FrameLoop loop = StartFrameLoop();
-    while (RunFramePass(loop, flight.framebuffer.get(), DrawFlightFrame, &flight)) {
-        SleepUntilTick(loop.lastFrameTick + kFrameIntervalMs + 1);
-    }
+    RunSleepingFrameLoop(flight.framebuffer.get(), DrawFlightFrame, &flight, SleepUntilTick);
     return 0;
 }
 

@@ -43,8 +43,7 @@ void DrawFrame(void* context, std::int32_t elapsedMs) {
 // 0 when that pass would make a frame now.
 double MsUntilFrameDue(const FrameLoop& loop) {
     const double now = ReadPreciseMs();
-    const std::uint32_t dueTick = loop.lastFrameTick + kFrameIntervalMs + 1;
-    const auto ticks = static_cast<std::int32_t>(dueTick - ReadTick());
+    const auto ticks = static_cast<std::int32_t>(NextFrameTick(loop) - ReadTick());
     return ticks <= 0 ? 0.0 : ticks - (now - std::floor(now));
 }
 

@@ -104,6 +104,33 @@ TEST(FrameLoop, EachFramePresentsThePreviousImage) {
     EXPECT_EQ(Headless().presented.size(), 3u);
 }
 
+// The screensavers' loop: its sleep moves the clock to the tick it is asked to wait for.
+std::uint32_t sleepingClock = 0;
+std::vector<std::uint32_t> sleptUntil;
+
+TEST(FrameLoop, SleepingLoopWaitsForTheFirstTickPast20MsEachTime) {
+    ResetHeadless();
+    HeadlessDisplay& d = Headless();
+    d.width = 1;
+    d.height = 1;
+    sleepingClock = 1000;
+    sleptUntil.clear();
+    static Recorder rec;
+    rec = Recorder{};
+    recorder = &rec;
+    d.tick = [] { return sleepingClock; };
+    d.escape = [] { return Headless().escapeCalls > 3; };
+    const std::uint32_t framebuffer[1] = {0};
+    RunSleepingFrameLoop(framebuffer, Record, nullptr, [](std::uint32_t tick) {
+        sleptUntil.push_back(tick);
+        sleepingClock = tick;
+    });
+    // Start 1000: no frame yet, so it sleeps to 1021; frames at 1021 and 1042, each followed by a
+    // sleep to the next due tick; Escape at the fourth pass.
+    EXPECT_EQ(sleptUntil, (std::vector<std::uint32_t>{1021, 1042, 1063}));
+    EXPECT_EQ(rec.elapsed, (std::vector<std::int32_t>{21, 42}));
+}
+
 // The whole program on the headless display, in an empty working directory.
 class Program : public InEmptyDirectory {
 protected:
