@@ -31,11 +31,11 @@ inline std::uint32_t NextFrameTick(const FrameLoop& loop) {
     return loop.lastFrameTick + kFrameIntervalMs + 1;
 }
 
-// One pass: returns false when Escape is down; otherwise, when a frame is due, presents
+// One pass: returns false when QuitRequested(); otherwise, when a frame is due, presents
 // `framebuffer` and calls render, and returns true.
 bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render, void* context);
 
-// Reads the start tick, then busy-polls until Escape is down, making each frame when it is due.
+// Reads the start tick, then busy-polls until QuitRequested(), making each frame when it is due.
 void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context);
 
 // Waits until ReadTick() reaches `tick`, or returns sooner when there is something to answer.

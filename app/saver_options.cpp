@@ -49,7 +49,7 @@ SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* wind
     bool root = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = OptionName(argv[i]);
-        if (argument == "-h" || argument == "-help" || argument == "--help") {
+        if (argument == "-h" || argument == "-help") {
             return SaverParse::kHelp;
         }
     }

@@ -1,5 +1,8 @@
 #include "app/scr_args.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace {
 
 bool IsBlank(char c) {
@@ -18,20 +21,14 @@ std::string_view Trimmed(std::string_view text) {
 
 // A decimal window handle of 32 bits, the whole of `text`.
 bool ParseHandle(std::string_view text, std::uint32_t& handle) {
-    if (text.empty()) {
+    // from_chars takes no sign or space for an unsigned type, and reports overflow.
+    std::uint32_t parsed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, code] = std::from_chars(text.data(), end, parsed);
+    if (text.empty() || code != std::errc() || stop != end) {
         return false;
     }
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > UINT32_MAX) {
-            return false;
-        }
-    }
-    handle = static_cast<std::uint32_t>(value);
+    handle = parsed;
     return true;
 }
 

@@ -42,8 +42,9 @@ void DrawFrame(void* context, std::int32_t elapsedMs) {
 // Milliseconds until the pass whose tick is more than kFrameIntervalMs past the last frame's;
 // 0 when that pass would make a frame now.
 double MsUntilFrameDue(const FrameLoop& loop) {
+    // One reading of the clock for both the tick and its fraction.
     const double now = ReadPreciseMs();
-    const auto ticks = static_cast<std::int32_t>(NextFrameTick(loop) - ReadTick());
+    const auto ticks = static_cast<std::int32_t>(NextFrameTick(loop) - TickAt(now));
     return ticks <= 0 ? 0.0 : ticks - (now - std::floor(now));
 }
 
@@ -69,7 +70,7 @@ bool StartWebFlight() {
 }
 
 // One pass of the frame loop; returns the milliseconds until the next frame is due (0: due now),
-// or -1 once Escape has ended the flight.
+// or -1 once the flight has ended (QuitRequested).
 double RunWebFramePass() {
     if (!web.running) {
         return -1.0;

@@ -6,6 +6,9 @@
 // Milliseconds with a fraction, from the same origin as ReadTick.
 double ReadPreciseMs();
 
+// The tick ReadTick gives at the moment ReadPreciseMs gave `ms`.
+std::uint32_t TickAt(double ms);
+
 // Tells the page about a frame: the tick it began at, which rendered image it presented (0: the
 // black one) and that image's elapsedMs, and how long the previous RenderFrame took.
 void ReportFrame(std::uint32_t tick, std::uint32_t presentedImage, std::int32_t presentedElapsedMs,

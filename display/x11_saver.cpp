@@ -30,7 +30,8 @@ constexpr int kOwnWindowSize = 512;
 struct SaverDisplay {
     Display* display = nullptr;
     Window window = None;
-    Atom deleteWindow = None;  // WM_DELETE_WINDOW, for the saver's own window
+    Atom protocols = None;  // WM_PROTOCOLS and WM_DELETE_WINDOW, for the saver's own window
+    Atom deleteWindow = None;
     Visual* visual = nullptr;
     int depth = 0;
     GC gc = nullptr;
@@ -91,6 +92,7 @@ Window CreateOwnWindow() {
     XStoreName(d, window, "flyover");
     XClassHint hint{const_cast<char*>("flyover-saver"), const_cast<char*>("flyover")};
     XSetClassHint(d, window, &hint);
+    saver.protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     saver.deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, window, &saver.deleteWindow, 1);
     XMapWindow(d, window);
@@ -197,6 +199,8 @@ void TakeEvent(const XEvent& event) {
     } else if (event.type == DestroyNotify && event.xdestroywindow.window == saver.window) {
         saver.endRequested = true;
     } else if (event.type == ClientMessage && saver.deleteWindow != None &&
+               event.xclient.window == saver.window &&
+               event.xclient.message_type == saver.protocols &&
                static_cast<Atom>(event.xclient.data.l[0]) == saver.deleteWindow) {
         saver.endRequested = true;
     }

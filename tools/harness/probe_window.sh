@@ -54,7 +54,10 @@ shows_frame() {
         sleep 0.25
         # Stopped, the module cannot draw while the pixels are read.
         kill -STOP "$pid"
-        "$frame_probe" grab "$window" "$X11_TEST_DIR/pixels" 2>"$X11_TEST_DIR/probe.log"
+        if ! "$frame_probe" grab "$window" "$X11_TEST_DIR/pixels" 2>"$X11_TEST_DIR/probe.log"; then
+            kill -CONT "$pid"
+            fail "cannot grab $window: $(<"$X11_TEST_DIR/probe.log")"
+        fi
         kill -CONT "$pid"
         # No frame can be later than the time since the module started.
         latest=$((($(date +%s%N) - saver_start) / 1000000 + 1))

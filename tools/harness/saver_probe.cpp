@@ -29,14 +29,13 @@
 #include "display/frame_scale.h"
 #include "render/fpu.h"
 #include "render/frame.h"
+#include "render/march.h"
 #include "render/render_frame.h"
 #include "render/view_rays.h"
 #include "terrain/detail_image.h"
 
 namespace {
 
-constexpr std::uint32_t kSky = 0x007755DDu;
-constexpr std::uint32_t kGround = 0x77000000u;
 constexpr std::uint32_t kNotShown = 0xFFFFFFFFu;
 
 int Fail(const std::string& message) {
@@ -67,10 +66,9 @@ int MakeWindow(Display* display, int width, int height) {
 
 // The frame's word for a colour on the screen: the sky, else the grey of a heightmap cell.
 std::uint32_t WordOf(std::uint32_t colour) {
-    return colour == kSky ? kSky : kGround | colour;
+    return colour == kSkyWord ? kSkyWord : kGroundBase | colour;
 }
 
-// Reads the frame out of the window's image, checking the blocks and the margins.
 // A window's pixels as grabbed.
 struct Grab {
     std::int32_t width = 0;
@@ -78,6 +76,7 @@ struct Grab {
     std::vector<std::uint32_t> pixels;  // top row first
 };
 
+// Reads the frame out of the window's image, checking the blocks and the margins.
 bool ReadFrame(const Grab& image, const FrameScale& scale, std::vector<std::uint32_t>& frame,
                std::string& error) {
     frame.assign(kFramePixels, 0);
@@ -119,9 +118,8 @@ bool SkyMatches(const std::vector<std::uint32_t>& frame, const std::vector<bool>
     const ViewAngles angles = AdvanceCamera(camera, e);
     BuildViewRays(rays.data(), angles.yz, angles.xy, angles.xz, kFrameWidth, kFrameHeight);
     for (int k = 0; k < kFramePixels; ++k) {
-        const int index = kFramePixels - 1 - k;
-        const bool sky = static_cast<std::int8_t>(rays[k].zRounded & 0xFF) >= 0;
-        if (visible[index] && sky != (frame[index] == kSky)) {
+        const int index = PixelOfRay(k, kFramePixels);
+        if (visible[index] && IsGroundRay(rays[k]) == (frame[index] == kSkyWord)) {
             return false;
         }
     }
@@ -158,8 +156,8 @@ bool FindFrame(const std::vector<std::uint32_t>& frame, const std::vector<bool>&
             bool same = true;
             for (std::size_t s = 0; s < samples.size() && same; ++s) {
                 std::uint32_t word = 0;
-                flight.render.march(&rays[kFramePixels - 1 - samples[s]], 1, *flight.heightMap,
-                                    origin, &word);
+                flight.render.march(&rays[PixelOfRay(samples[s], kFramePixels)], 1,
+                                    *flight.heightMap, origin, &word);
                 same = word == frame[samples[s]];
             }
             if (!same) {
@@ -321,5 +319,5 @@ int main(int argc, char** argv) {
     }
     return Fail(
         "usage: saver_probe window W H | grab WINDOW|root PIXELS | check PIXELS cover|fit DETAIL "
-        "OUT | same A B");
+        "LATEST OUT | same A B");
 }
