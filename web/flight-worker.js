@@ -85,10 +85,10 @@ globalThis.flyoverHost = host;
 
 let flight = null;
 
-// When the next pass runs: `timer` is the pending wake-up, `hop` the number of the `sleepFor`
-// whose timer is still to be set (null when none is), `wakes` counts the tasks that ran passes
-// since the last frame.
-const pacing = { running: false, visible: true, timer: null, hop: null, hops: 0, wakes: 0 };
+// When the next pass runs: `timer` is the pending wake-up, `hops` numbers the `sleepFor` calls
+// and cancellations (a hop whose number is no longer the last sets no timer), `wakes` counts the
+// tasks that ran passes since the last frame.
+const pacing = { running: false, visible: true, timer: null, hops: 0, wakes: 0 };
 
 // NOTE: browsers hold a timer set from a timer's task, more than five deep, to at least 4 ms, so
 // the few milliseconds left after a wake-up that came early would become a late frame (Firefox's
@@ -96,8 +96,7 @@ const pacing = { running: false, visible: true, timer: null, hop: null, hops: 0,
 // from a message's task, where the depth starts again.
 const timerSetter = new MessageChannel();
 timerSetter.port1.onmessage = (event) => {
-  if (pacing.hop === event.data.hop) {
-    pacing.hop = null;
+  if (event.data.hop === pacing.hops) {
     pacing.timer = setTimeout(wake, event.data.delay);
   }
 };
@@ -105,12 +104,11 @@ timerSetter.port1.onmessage = (event) => {
 // Wakes the flight `delay` whole milliseconds from now, unless cancelWake comes first.
 function sleepFor(delay) {
   pacing.hops += 1;
-  pacing.hop = pacing.hops;
-  timerSetter.port2.postMessage({ hop: pacing.hop, delay });
+  timerSetter.port2.postMessage({ hop: pacing.hops, delay });
 }
 
 function cancelWake() {
-  pacing.hop = null;
+  pacing.hops += 1;
   if (pacing.timer !== null) {
     clearTimeout(pacing.timer);
     pacing.timer = null;
@@ -226,7 +224,10 @@ onmessage = (event) => {
     if (message.canvas) {
       host.canvas = message.canvas;
     }
+    // The failure posted while the module loaded can come before the page listens; each
+    // later message is answered with it again.
     if (!loaded) {
+      postMessage({ type: 'failed', reason: 'module' });
       return;
     }
     loaded.then(() => handle(message))

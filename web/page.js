@@ -201,9 +201,12 @@
   }
 
   function showStats() {
+    if (stats.hidden) {
+      return;
+    }
     const frames = flyover.frames.slice(-kStatsFrames);
     const times = flyover.renderMs.slice(-kStatsFrames);
-    if (stats.hidden || times.length === 0) {
+    if (times.length === 0) {
       return;
     }
     const span = (frames[frames.length - 1].tick - frames[0].tick) >>> 0;

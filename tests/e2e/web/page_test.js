@@ -308,6 +308,20 @@ test('a file picked before pic.raw has arrived is the one flown', async () => {
   }, { wait: false, before: (site) => { release = site.hold('pic.raw'); } });
 });
 
+test('a module that does not load is said so, not left loading', async () => {
+  const dir = siteWith(fs.readFileSync(path.join(siteDir, 'pic.raw')), {
+    'flyover-web.js': "throw new Error('a module that does not load');\n",
+  });
+  await withPage(dir, async (page, tools) => {
+    await tools.waitFor((f) => f.failed, 'the failure');
+    assert.match(await tools.status(), /WebAssembly module did not load/);
+  }, {
+    wait: false,
+    // page.js late, so that the worker has failed before the page listens to it.
+    before: (site) => { setTimeout(site.hold('page.js'), 1000); },
+  });
+});
+
 test('the tick stays an unsigned 32-bit count past 2^31 ms', async () => {
   // The worker's clock, moved on to 400 ms before the tick reaches 2^31.
   const shim = "'use strict';\nconst now = performance.now.bind(performance);\n" +
