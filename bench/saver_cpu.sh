@@ -23,11 +23,6 @@ source "$(dirname "$0")/../tools/harness/probe_window.sh"
 start_xvfb "${size}x24"
 ticks=$(getconf CLK_TCK)
 
-# Prints the user and system clock ticks that process $1 has used.
-cpu_ticks() {
-    awk '{ print $14 + $15 }' "/proc/$1/stat"
-}
-
 # measure NAME ARGS...: runs the module with ARGS for the given seconds, after one of warm-up,
 # and prints its share of one core and the server's.
 measure() {

@@ -24,19 +24,15 @@ source "$root/tools/harness/wine_screen.sh"
 { [ -f "$scr" ] && [ -f "$host" ]; } || fail "build $win32_dir first (with its tests)"
 
 ticks=$(getconf CLK_TCK)
-# cpu PID: the process's user and system time so far, in clock ticks.
-cpu() {
-    awk '{print $14 + $15}' "/proc/$1/stat"
-}
-
 # measure NAME: the shares of one core over the next SECONDS for the saver running as $saver.
 measure() {
     sleep 4
     local server s0 w0 x0 t0 s1 w1 x1 t1
-    server=$(pgrep -f "wineserver" | head -n 1)
-    s0=$(cpu "$saver") w0=$(cpu "$server") x0=$(cpu "$XVFB_PID") t0=$(date +%s%N)
+    server=$(prefix_wineserver)
+    [ -n "$server" ] || fail "no wineserver runs for $prefix"
+    s0=$(cpu_ticks "$saver") w0=$(cpu_ticks "$server") x0=$(cpu_ticks "$XVFB_PID") t0=$(date +%s%N)
     sleep "$seconds"
-    s1=$(cpu "$saver") w1=$(cpu "$server") x1=$(cpu "$XVFB_PID") t1=$(date +%s%N)
+    s1=$(cpu_ticks "$saver") w1=$(cpu_ticks "$server") x1=$(cpu_ticks "$XVFB_PID") t1=$(date +%s%N)
     awk -v name="$1" -v s=$((s1 - s0)) -v w=$((w1 - w0)) -v x=$((x1 - x0)) -v ns=$((t1 - t0)) \
         -v hz="$ticks" 'BEGIN {
             t = ns / 1e9 * hz / 100

@@ -58,7 +58,6 @@ track $!
 
 frames_so_far() { cat "$work/frames" 2>/dev/null || echo 0; }
 rss_kib() { awk '$1 == "VmRSS:" { print $2 }' "/proc/$pid/status"; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 
 sleep 1
 kill -0 "$pid" 2>/dev/null || {
@@ -66,7 +65,7 @@ kill -0 "$pid" 2>/dev/null || {
     exit 1
 }
 start_frames=$(frames_so_far)
-start_cpu=$(cpu_ticks)
+start_cpu=$(cpu_ticks "$pid")
 start_time=$(date +%s.%N)
 rss_start=$(rss_kib)
 rss_base=""
@@ -112,7 +111,7 @@ for ((s = 1; s <= seconds; ++s)); do
     echo "soak: $s s, resident $rss KiB, $fps frames/s in the last second"
 done
 end_frames=$(frames_so_far)
-end_cpu=$(cpu_ticks)
+end_cpu=$(cpu_ticks "$pid")
 end_time=$(date +%s.%N)
 rss_end=$(rss_kib)
 hwm=$(awk '$1 == "VmHWM:" { print $2 }' "/proc/$pid/status")

@@ -28,3 +28,16 @@ start_wine_screen() {
     WINEPREFIX=$1 wineserver -k 2>/dev/null || true
     "$WINE_SCREEN_DIR/wine-run.sh" "$1"
 }
+
+# prefix_wineserver: the id of the wineserver of this screen's prefix (its program is named
+# wineserver32 or wineserver64 on Debian), empty when none runs.
+prefix_wineserver() {
+    local pid
+    for pid in $(pgrep '^wineserver'); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null |
+            grep -qxF "WINEPREFIX=$WINE_SCREEN_PREFIX"; then
+            echo "$pid"
+            return
+        fi
+    done
+}

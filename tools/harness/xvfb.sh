@@ -116,6 +116,11 @@ wait_window() {
     done
 }
 
+# cpu_ticks PID: the process's user and system time so far, in clock ticks (getconf CLK_TCK).
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
 # pointer_at X Y: moves the pointer to (X, Y) and returns once it is there.
 # NOTE: a --sync move to where the pointer already is waits 15 s for a move that never comes, so
 # the pointer's place is asked first; xdotool getmouselocation dies of a BadWindow when the window
