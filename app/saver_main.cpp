@@ -25,9 +25,7 @@ bool ReadSaverDetail(const std::string& path, DetailImage& image, std::string& e
         path.empty() ? kInstalledDetail : path,
         path.empty() && !directory.empty() ? directory + "/" + kDetailFileName : std::string()};
     for (const std::string& candidate : candidates) {
-        std::FILE* stream = nullptr;
-        if (!candidate.empty() && ReadDetailFile(stream, candidate.c_str(), image)) {
-            std::fclose(stream);
+        if (!candidate.empty() && ReadDetailCopy(candidate.c_str(), image)) {
             return true;
         }
     }

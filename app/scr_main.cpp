@@ -2,7 +2,6 @@
 // frames are but asleep between them, or the settings box.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "app/flight.h"
@@ -29,10 +28,7 @@ void ReadDetailBesideProgram(DetailImage& image) {
         return;
     }
     std::memcpy(path + folder, kDetailFileName, sizeof kDetailFileName);
-    std::FILE* stream = nullptr;
-    if (ReadDetailFile(stream, path, image)) {
-        std::fclose(stream);
-    }
+    ReadDetailCopy(path, image);
 }
 
 int RunSaver(std::uint32_t preview) {

@@ -41,6 +41,15 @@ bool ReadDetailFile(std::FILE*& stream, const char* path, DetailImage& image) {
     return true;
 }
 
+bool ReadDetailCopy(const char* path, DetailImage& image) {
+    std::FILE* stream = nullptr;
+    if (!ReadDetailFile(stream, path, image)) {
+        return false;
+    }
+    std::fclose(stream);
+    return true;
+}
+
 const char* DetailFileProblem(const char* path) {
     struct stat info;
     if (stat(path, &info) != 0) {

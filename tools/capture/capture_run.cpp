@@ -41,13 +41,8 @@ struct Outputs {
 };
 
 bool ReadDetail(const std::string& path, DetailImage& image, std::string& error) {
-    std::FILE* stream = nullptr;
-    const bool opened =
-        ReadDetailFile(stream, path.empty() ? kDetailFileName : path.c_str(), image);
-    if (opened) {
-        std::fclose(stream);
-    }
-    if (opened || path.empty()) {  // without --detail the file is optional: zeros without it
+    // Without --detail the file is optional: zeros without it.
+    if (ReadDetailCopy(path.empty() ? kDetailFileName : path.c_str(), image) || path.empty()) {
         return true;
     }
     error = "--detail " + path + ": " + DetailFileProblem(path.c_str());

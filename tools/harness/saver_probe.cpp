@@ -249,11 +249,9 @@ int Check(const char* grabPath, bool fit, const char* detailPath, std::int32_t l
         }
     }
     DetailImage detail{};
-    std::FILE* stream = nullptr;
-    if (!ReadDetailFile(stream, detailPath, detail)) {
+    if (!ReadDetailCopy(detailPath, detail)) {
         return Fail(std::string("cannot read ") + detailPath);
     }
-    std::fclose(stream);
     std::int32_t n = 0;
     std::int32_t e = 0;
     if (!FindFrame(frame, visible, detail, latestMs, n, e)) {
