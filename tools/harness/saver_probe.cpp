@@ -196,6 +196,7 @@ int GrabWindow(Display* display, const std::string& which, const char* outPath) 
             words.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
         }
     }
+    XDestroyImage(image);
     std::FILE* out = std::fopen(outPath, "wb");
     if (out == nullptr || std::fwrite(words.data(), 4, words.size(), out) != words.size() ||
         std::fclose(out) != 0) {
@@ -309,13 +310,16 @@ int main(int argc, char** argv) {
     if (display == nullptr) {
         return Fail("cannot open the X display");
     }
+    int code = 0;
     if (mode == "window" && argc == 4) {
-        return MakeWindow(display, std::atoi(argv[2]), std::atoi(argv[3]));
+        code = MakeWindow(display, std::atoi(argv[2]), std::atoi(argv[3]));
+    } else if (mode == "grab" && argc == 4) {
+        code = GrabWindow(display, argv[2], argv[3]);
+    } else {
+        code = Fail(
+            "usage: saver_probe window W H | grab WINDOW|root PIXELS | check PIXELS cover|fit "
+            "DETAIL LATEST OUT | same A B");
     }
-    if (mode == "grab" && argc == 4) {
-        return GrabWindow(display, argv[2], argv[3]);
-    }
-    return Fail(
-        "usage: saver_probe window W H | grab WINDOW|root PIXELS | check PIXELS cover|fit DETAIL "
-        "LATEST OUT | same A B");
+    XCloseDisplay(display);
+    return code;
 }
