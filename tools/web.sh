@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the web page into build-web/site/ (the page, its workers, the WebAssembly module, the
-# shipped terrain as pic.raw, the app manifest and the menu's icon, a frame) and serves it on the
-# loopback interface. Installs missing Debian packages first.
-# Usage: tools/web.sh [--build] [--port N]
+# Builds the web page into build-web/site/, or DIR/site/ with --out DIR (the page, its workers,
+# the WebAssembly module, the shipped terrain as pic.raw, the app manifest and the menu's icon, a
+# frame) and serves it on the loopback interface. Installs missing Debian packages first.
+# Usage: tools/web.sh [--build] [--port N] [--out DIR]
 #   --build    only build the site
 #   --port N   serve on port N (default 8256)
+#   --out DIR  build in DIR instead of build-web
 set -euo pipefail
 # shellcheck source=tools/common/script_args.sh
 source "$(dirname "$0")/common/script_args.sh"
 answer_help "$@"
 port=8256
 serve=1
+out="build-web"
 while [ $# -gt 0 ]; do
     case $1 in
         --build) serve=0 ;;
@@ -18,6 +20,12 @@ while [ $# -gt 0 ]; do
         --port)
             [ $# -ge 2 ] || usage_error "--port: missing value"
             port=$2
+            shift
+            ;;
+        --out=*) out=${1#--out=} ;;
+        --out)
+            [ $# -ge 2 ] || usage_error "--out: missing value"
+            out=$2
             shift
             ;;
         *) usage_error "unknown argument '$1'" ;;
@@ -43,18 +51,18 @@ then
 fi
 # Build trees of their own, so that the test builds in build/ and build-wasm/ keep their options.
 # The shipped terrain comes from the native flyover-detail.
-cmake -S . -B build-web/native -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
-cmake --build build-web/native -j "$(nproc)" --target flyover_detail_file >/dev/null
-emcmake cmake -S . -B build-web/wasm -DFLYOVER_TESTS=OFF >/dev/null
-cmake --build build-web/wasm -j "$(nproc)" --target flyover-web >/dev/null
+cmake -S . -B "$out/native" -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
+cmake --build "$out/native" -j "$(nproc)" --target flyover_detail_file >/dev/null
+emcmake cmake -S . -B "$out/wasm" -DFLYOVER_TESTS=OFF >/dev/null
+cmake --build "$out/wasm" -j "$(nproc)" --target flyover-web >/dev/null
 
-site="build-web/site"
+site="$out/site"
 rm -rf "$site"
 mkdir -p "$site"
 cp web/index.html web/flyover.css web/page.js web/picture.js web/flight-worker.js \
     web/manifest.webmanifest "$site"/
-cp build-web/wasm/app/flyover-web.js build-web/wasm/app/flyover-web.wasm "$site"/
-cp build-web/native/bin/pic.raw "$site"/pic.raw
+cp "$out/wasm/app/flyover-web.js" "$out/wasm/app/flyover-web.wasm" "$site"/
+cp "$out/native/bin/pic.raw" "$site"/pic.raw
 # The icon: the menu's, one frame of the flight over the shipped terrain (tools/icons.sh).
 cp share/icons/hicolor/256x256/apps/flyover.png "$site"/icon.png
 # The service worker caches this build's files under a name made from their contents.
@@ -65,7 +73,7 @@ for f in "${files[@]}"; do
     list+=", '$f'"
 done
 sed -e "s|@BUILD@|$build|" -e "s|@FILES@|$list|" web/sw.js >"$site"/sw.js
-echo "Built the site in $PWD/$site ($(cat "$site"/* | wc -c) bytes, build $build)"
+echo "Built the site in $(realpath "$site") ($(cat "$site"/* | wc -c) bytes, build $build)"
 [ $serve -eq 1 ] || exit 0
 
 echo "Serving the flight on http://127.0.0.1:$port/ (Ctrl-C stops it)"
