@@ -32,10 +32,8 @@ else()
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${flyover_share}/metainfo/example.flyover.flyover.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-    foreach(size 48 128 256)
-        install(FILES ${flyover_share}/icons/hicolor/${size}x${size}/apps/flyover.png
-                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-    endforeach()
+    # Every size that tools/icons.sh makes.
+    install(DIRECTORY ${flyover_share}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 endif()
 
 foreach(program flyover flyover-scr flyover-capture flyover-detail)

@@ -51,8 +51,12 @@ sort >"$work/expected" <<'LIST'
 ./usr/share/applications/screensavers/flyover-saver.desktop
 ./usr/share/flyover/pic.raw
 ./usr/share/icons/hicolor/128x128/apps/flyover.png
+./usr/share/icons/hicolor/16x16/apps/flyover.png
+./usr/share/icons/hicolor/24x24/apps/flyover.png
 ./usr/share/icons/hicolor/256x256/apps/flyover.png
+./usr/share/icons/hicolor/32x32/apps/flyover.png
 ./usr/share/icons/hicolor/48x48/apps/flyover.png
+./usr/share/icons/hicolor/64x64/apps/flyover.png
 ./usr/share/man/man1/flyover-capture.1
 ./usr/share/man/man1/flyover-detail.1
 ./usr/share/man/man1/flyover-saver.1
@@ -102,7 +106,7 @@ check_desktop() {
     grep -q '<screensaver name="flyover-saver"' "$share/xscreensaver/config/flyover-saver.xml" ||
         fail "flyover-saver.xml does not name the module"
     local size
-    for size in 48 128 256; do
+    for size in 16 24 32 48 64 128 256; do
         [ "$(identify -format %wx%h "$share/icons/hicolor/${size}x$size/apps/flyover.png")" = \
             "${size}x$size" ] || fail "the ${size}x$size icon has another size"
     done
