@@ -4,8 +4,36 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+#include <vector>
+
+#include "terrain/picture_grey.h"
 #include "tools/common/output_file.h"
 #include "tools/common/streams.h"
+#include "tools/detail/picture_decode.h"
+
+namespace {
+
+// No picture within the size limits needs a larger file.
+constexpr std::size_t kMaxPictureFileBytes = std::size_t{512} << 20;
+
+// The grey picture of a picture file read whole: `count` bytes of `format`, from `name`.
+bool GreyFromFile(const std::string& name, const std::uint8_t* bytes, std::size_t count,
+                  PictureFormat format, std::uint8_t* picture, std::string& error) {
+    if (count > kMaxPictureFileBytes) {
+        error = name + " holds more than 512 MiB, more than any picture within the size limits";
+        return false;
+    }
+    DecodedPicture decoded;
+    if (!DecodePicture(format, bytes, count, decoded, error)) {
+        error = name + ": " + error;
+        return false;
+    }
+    MakePictureGrey(decoded.rgba.data(), decoded.width, decoded.height, picture);
+    return true;
+}
+
+}  // namespace
 
 bool ReadPicture(const std::string& path, std::FILE* in, std::uint8_t* picture,
                  std::string& error) {
@@ -20,11 +48,15 @@ bool ReadPicture(const std::string& path, std::FILE* in, std::uint8_t* picture,
         error = "cannot open " + name + ": " + std::strerror(errno);
         return false;
     }
-    std::size_t count = std::fread(picture, 1, kMapCells, file);
-    // One byte more tells a longer file from an exact one.
-    std::uint8_t extra = 0;
-    if (count == kMapCells) {
-        count += std::fread(&extra, 1, 1, file);
+    // One byte more than a raw picture tells a longer file from an exact one; a picture file is
+    // read on to its end.
+    std::vector<std::uint8_t> bytes(kMapCells + 1);
+    std::size_t count = std::fread(bytes.data(), 1, bytes.size(), file);
+    const PictureFormat format = SniffPicture(bytes.data(), count);
+    while (format != PictureFormat::kNone && count == bytes.size() &&
+           bytes.size() <= kMaxPictureFileBytes) {
+        bytes.resize(std::min(2 * bytes.size(), kMaxPictureFileBytes + 1));
+        count += std::fread(bytes.data() + count, 1, bytes.size() - count, file);
     }
     const bool failed = std::ferror(file) != 0;
     const int readErrno = errno;
@@ -35,12 +67,17 @@ bool ReadPicture(const std::string& path, std::FILE* in, std::uint8_t* picture,
         error = "cannot read " + name + ": " + std::strerror(readErrno);
         return false;
     }
+    if (format != PictureFormat::kNone) {
+        return GreyFromFile(name, bytes.data(), count, format, picture, error);
+    }
     if (count != kMapCells) {
         error = name + " holds " +
                 (count > kMapCells ? "more than 65,536" : std::to_string(count)) +
-                " bytes; a picture is 256x256 grey bytes, 65,536 in all";
+                " bytes; a picture is 256x256 grey bytes, 65,536 in all, or a PNG, JPEG, WebP or "
+                "GIF";
         return false;
     }
+    std::copy(bytes.begin(), bytes.begin() + kMapCells, picture);
     return true;
 }
 

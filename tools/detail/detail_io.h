@@ -1,4 +1,4 @@
-// Reading a grey picture and writing a detail image, as files or standard streams.
+// Reading a picture as grey bytes and writing a detail image, as files or standard streams.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,10 @@
 
 #include "terrain/map.h"
 
-// Reads exactly 65,536 bytes from `path` ("-": `in`, untranslated) into `picture`. On failure, or
-// when the file holds any other number of bytes, returns false with `error` set to one line
-// naming the problem.
+// Reads the grey picture (65,536 bytes, 256 rows of 256) of `path` ("-": `in`, untranslated) into
+// `picture`: a PNG, JPEG, WebP or GIF file, known by its first bytes, decoded and made grey by
+// MakePictureGrey; any other file must hold exactly 65,536 bytes, taken as they are. On failure
+// returns false with `error` set to one line naming the problem.
 bool ReadPicture(const std::string& path, std::FILE* in, std::uint8_t* picture, std::string& error);
 
 // Writes the 65,536 bytes of `image` to `path` ("-": `out`, untranslated), under a temporary name

@@ -1,0 +1,85 @@
+// PNG through libpng: every chunk's check must pass up to the end chunk, as the page demands.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "tools/detail/picture_decode.h"
+
+namespace {
+
+struct PngSource {
+    const std::uint8_t* file;
+    std::size_t size;
+    std::size_t at;
+    std::string failure;  // libpng's reason, when it gives up
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, std::size_t length) {
+    auto& source = *static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source.size - source.at < length) {
+        png_error(png, "the file ends early");
+    }
+    std::memcpy(out, source.file + source.at, length);
+    source.at += length;
+}
+
+[[noreturn]] void FailPng(png_structp png, png_const_charp message) {
+    static_cast<PngSource*>(png_get_error_ptr(png))->failure = message;
+    png_longjmp(png, 1);
+}
+
+// NOTE: libpng warns of things browsers take without a word (a colour profile it does not like,
+// data past the image); those do not refuse a picture.
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+// Reads the header, sizes `picture` and decodes every row into it, then reads on to the end
+// chunk. Returns 1 on success, 0 when the size is refused (`error` set) and longjmps on damage.
+int ReadPng(png_structp png, png_infop info, DecodedPicture& picture, std::string& error) {
+    png_read_info(png, info);
+    if (!SizePicture("PNG", png_get_image_width(png, info), png_get_image_height(png, info),
+                     picture, error)) {
+        return 0;
+    }
+    // Palettes and grey of fewer than 8 bits to 8-bit samples, transparency to alpha, grey to
+    // RGB; 16-bit samples keep their high byte, as browsers give them.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = picture.rgba.data() + y * static_cast<std::size_t>(picture.width) * 4;
+    }
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    return 1;
+}
+
+}  // namespace
+
+bool DecodePng(const std::uint8_t* file, std::size_t size, DecodedPicture& picture,
+               std::string& error) {
+    PngSource source{file, size, 0, {}};
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, FailPng, IgnorePngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        error = "out of memory for the PNG decoder";
+        return false;
+    }
+    png_set_read_fn(png, &source, ReadPngBytes);
+    // A damaged chunk of any kind, not only one the image needs, refuses the file.
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "this PNG could not be decoded: " + source.failure;
+        return false;
+    }
+    const bool decoded = ReadPng(png, info, picture, error) == 1;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return decoded;
+}
