@@ -7,6 +7,8 @@ set -u
 source "$(dirname "$0")/../../../tools/harness/xvfb.sh"
 # shellcheck source=tools/harness/probe_window.sh
 source "$(dirname "$0")/../../../tools/harness/probe_window.sh"
+# shellcheck source=tools/harness/saver_daemon.sh
+source "$(dirname "$0")/../../../tools/harness/saver_daemon.sh"
 
 CASE=$1
 SAVER=$(realpath "$2")
@@ -37,53 +39,19 @@ ends_with_code_0() {
     [[ -z $(ls -A "$WORK") ]] || fail "files left in the working directory: $(ls -A "$WORK")"
 }
 
-# Runs the real daemon as an unprivileged user with a private HOME listing only the module, has
-# it blank the screen, checks the screen and has the daemon end the module again.
+# Runs the real daemon as an unprivileged user, has it blank the screen, checks the screen and
+# has the daemon end the module again.
 case_daemon() {
-    [[ $(id -u) -eq 0 ]] || {
-        echo "SKIPPED: running the daemon as another user needs root"
+    local missing
+    if missing=$(saver_daemon_missing); then
+        echo "SKIPPED: $missing"
         exit 77
-    }
-    command -v xscreensaver >/dev/null || {
-        echo "SKIPPED: no xscreensaver"
-        exit 77
-    }
-    local user=nobody home="$X11_TEST_DIR/home"
-    # The module and its detail image where the user can read them.
-    mkdir -p "$home/bin"
-    cp "$SAVER" "$DETAIL" "$home/bin/"
-    cat >"$home/.xscreensaver" <<SETTINGS
-mode:		one
-selected:	0
-fade:		False
-unfade:		False
-lock:		False
-splash:		False
-programs:	$home/bin/flyover-saver -root -detail $home/bin/$(basename "$DETAIL") \n
-SETTINGS
-    chmod 755 "$X11_TEST_DIR"
-    chown -R "$user:" "$home"
-    # NOTE: the daemon launches no module while it runs as root.
-    HOME=$home setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
-        xscreensaver --no-splash >"$X11_TEST_DIR/daemon.log" 2>&1 &
-    local daemon=$!
-    track "$daemon"
-    local i
-    for ((i = 0; i < 100; ++i)); do
-        xscreensaver-command -version >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    fi
+    start_saver_daemon "$SAVER" "$DETAIL" -root
     note_saver_start
-    xscreensaver-command -activate >/dev/null || fail "the daemon did not take -activate"
-    local module=""
-    for ((i = 0; i < 100; ++i)); do
-        module=$(pgrep -u "$user" -x flyover-saver) && break
-        sleep 0.1
-    done
-    [[ -n $module ]] || fail "the daemon started no module: $(<"$X11_TEST_DIR/daemon.log")"
-    shows_frame "$module" "$DETAIL" root cover 4
-    xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
-    wait_exit "$module" 2 || fail "the module still runs two seconds after -deactivate"
+    activate_saver_daemon
+    shows_frame "$SAVER_DAEMON_MODULE" "$DETAIL" root cover 4
+    deactivate_saver_daemon
 }
 
 # Its own window, when it is given none.

@@ -1,0 +1,67 @@
+# shellcheck shell=bash
+# The real screensaver daemon for the saver's tests and benchmark (sourced after xvfb.sh, whose
+# server must let other local users in: X11_ANY_LOCAL_USER=1): run as an unprivileged user with a
+# private HOME whose settings list only the module, so that it blanks the screen with it.
+
+# Prints why the daemon cannot run here and returns 0; returns 1, silent, when it can.
+saver_daemon_missing() {
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "running the daemon as another user needs root"
+        return 0
+    fi
+    if ! command -v xscreensaver >/dev/null; then
+        echo "no xscreensaver"
+        return 0
+    fi
+    return 1
+}
+
+# start_saver_daemon SAVER DETAIL [ARGS...]: copies the module SAVER and the detail file DETAIL
+# where the user can read them and starts the daemon, its only program the module with -detail
+# and ARGS; returns once the daemon answers. Sets SAVER_DAEMON_USER.
+start_saver_daemon() {
+    local saver=$1 detail=$2
+    shift 2
+    SAVER_DAEMON_USER=nobody
+    local home="$X11_TEST_DIR/home"
+    mkdir -p "$home/bin"
+    cp "$saver" "$detail" "$home/bin/"
+    cat >"$home/.xscreensaver" <<SETTINGS
+mode:		one
+selected:	0
+fade:		False
+unfade:		False
+lock:		False
+splash:		False
+programs:	$home/bin/$(basename "$saver") -detail $home/bin/$(basename "$detail") $* \n
+SETTINGS
+    chmod 755 "$X11_TEST_DIR"
+    chown -R "$SAVER_DAEMON_USER:" "$home"
+    # NOTE: the daemon launches no module while it runs as root.
+    HOME=$home setpriv --reuid="$SAVER_DAEMON_USER" --regid="$(id -g "$SAVER_DAEMON_USER")" \
+        --clear-groups xscreensaver --no-splash >"$X11_TEST_DIR/daemon.log" 2>&1 &
+    track $!
+    local i
+    for ((i = 0; i < 100; ++i)); do
+        xscreensaver-command -version >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the daemon did not answer: $(<"$X11_TEST_DIR/daemon.log")"
+}
+
+# Has the daemon blank the screen and waits for the module it starts; sets SAVER_DAEMON_MODULE.
+activate_saver_daemon() {
+    xscreensaver-command -activate >/dev/null || fail "the daemon did not take -activate"
+    local i
+    for ((i = 0; i < 100; ++i)); do
+        SAVER_DAEMON_MODULE=$(pgrep -u "$SAVER_DAEMON_USER" -x flyover-saver) && return 0
+        sleep 0.1
+    done
+    fail "the daemon started no module: $(<"$X11_TEST_DIR/daemon.log")"
+}
+
+# Has the daemon unblank the screen and waits up to two seconds for its module to end.
+deactivate_saver_daemon() {
+    xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
+    wait_exit "$SAVER_DAEMON_MODULE" 2 || fail "the module still runs two seconds after -deactivate"
+}
