@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "render/frame.h"
-#include "terrain/detail_fit.h"
 #include "terrain/height_map.h"
+#include "terrain/shipped_detail.h"
 #include "terrain/window_maxima.h"
 #include "tools/harness/random.h"
 
@@ -49,7 +49,7 @@ Scene WorstScene() {
 Scene ShippedScene() {
     static HeightMap map;
     static DetailImage detail;
-    MakeDetailImage(DetailNoise{}, detail);
+    MakeShippedDetail(detail);
     SynthesizeHeightMap(map, detail);
     return {&map, kMidFlight, kMidFlightMs};
 }

@@ -8,6 +8,7 @@
 
 inline constexpr int kMaxOctaves = 7;
 
+// The defaults are flyover-detail's, and so the shipped terrain's (terrain/shipped_detail.h).
 struct DetailNoise {
     std::uint32_t seed = 4;
     int octaves = 5;  // 1..kMaxOctaves; octave k has lattice cells 64 >> k map cells wide

@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "terrain/detail_fit.h"
 #include "terrain/map.h"
+#include "terrain/shipped_detail.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sha256.h"
 #include "tools/capture/capture_run.h"
@@ -66,7 +66,7 @@ Bytes DetailBytes(Detail detail) {
     switch (detail) {
         case Detail::kShipped: {
             DetailImage image;
-            MakeDetailImage(DetailNoise{}, image);  // what flyover-detail makes by default
+            MakeShippedDetail(image);
             return Bytes(image.cells, image.cells + kMapCells);
         }
         case Detail::kOnes:

@@ -18,6 +18,7 @@
 #endif
 
 #include "terrain/detail_fit.h"
+#include "terrain/shipped_detail.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/detail/detail_run.h"
 
@@ -85,14 +86,15 @@ protected:
 };
 
 TEST_F(DetailRunTest, WritesTheFittedImageToAFileOrStandardOutput) {
-    DetailImage noise;
-    MakeDetailImage(DetailNoise{}, noise);
+    // With no options it writes the shipped terrain, the one built into the programs.
+    DetailImage shipped;
+    MakeShippedDetail(shipped);
     WriteBytes("pic.raw", {'o', 'l', 'd'});
     const Result toFile = Run({"pic.raw"});
     ASSERT_EQ(toFile.code, 0) << toFile.err;
     EXPECT_TRUE(toFile.out.empty());
     EXPECT_EQ(toFile.err, "");
-    EXPECT_EQ(ReadBytes("pic.raw"), Cells(noise));
+    EXPECT_EQ(ReadBytes("pic.raw"), Cells(shipped));
     EXPECT_EQ(Listing(), std::set<std::string>{"pic.raw"});
 
     // A picture from standard input, the image to standard output: the picture's heights, fitted.
