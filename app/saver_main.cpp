@@ -6,6 +6,7 @@
 
 #include "app/flight.h"
 #include "app/frame_loop.h"
+#include "app/saver_add.h"
 #include "app/saver_options.h"
 #include "display/display.h"
 #include "display/x11_saver.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
         case SaverParse::kHelp:
             std::fputs(kSaverUsage, stdout);
             return 0;
+        case SaverParse::kAdd:
+            return AddSaverForUser(std::getenv("HOME"));
         case SaverParse::kError:
             std::fprintf(stderr, "flyover-saver: %s\n", error.c_str());
             return kExitBadUse;

@@ -4,6 +4,7 @@
 
 const char kSaverUsage[] =
     "Usage: flyover-saver [-window-id ID | -root] [-fit] [-detail FILE]\n"
+    "       flyover-saver -add\n"
     "The flight as a screensaver module: draws into the window given, else the one named by\n"
     "XSCREENSAVER_WINDOW, else the root window with -root, else a window of its own.\n"
     "  -window-id ID  the X window to draw into (decimal, or hexadecimal after 0x)\n"
@@ -11,6 +12,8 @@ const char kSaverUsage[] =
     "  -fit           the largest whole scale that fits, on black (default: cover, cropped)\n"
     "  -detail FILE   the detail image (default: /usr/share/flyover/pic.raw, else the\n"
     "                 pic.raw beside the program, else zeros)\n"
+    "  -add           add flyover to the display modes in ~/.xscreensaver (once is enough;\n"
+    "                 without a list there, the daemon's own list with flyover is written)\n"
     "Each option may also be written with two dashes (--root).\n";
 
 namespace {
@@ -51,6 +54,15 @@ SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* wind
         const std::string_view argument = OptionName(argv[i]);
         if (argument == "-h" || argument == "-help") {
             return SaverParse::kHelp;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (OptionName(argv[i]) == "-add") {
+            if (argc != 2) {
+                error = "-add takes no other option";
+                return SaverParse::kError;
+            }
+            return SaverParse::kAdd;
         }
     }
     for (int i = 1; i < argc; ++i) {

@@ -11,7 +11,7 @@ struct SaverOptions {
     std::string detailPath;  // empty: the installed image, else the one beside the program
 };
 
-enum class SaverParse { kRun, kHelp, kError };
+enum class SaverParse { kRun, kHelp, kAdd, kError };
 
 // The help text: the options, one a line.
 extern const char kSaverUsage[];
@@ -23,7 +23,8 @@ bool ParseWindowId(std::string_view text, std::uint32_t& id);
 // Parses argv[1..argc) (each option with one dash or two; -h, -help or --help anywhere asks for
 // the help) and the value of XSCREENSAVER_WINDOW (null when unset). -window-id wins over the
 // variable, which wins over -root (the settings dialog's preview adds -window-id to a command that
-// has -root); with none the saver opens its own window. On kError `error` is one line naming the
+// has -root); with none the saver opens its own window. -add, alone, asks for the module to be
+// added to the user's settings (kAdd). On kError `error` is one line naming the
 // problem and `options` is left as it was.
 SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* windowVariable,
                              SaverOptions& options, std::string& error);

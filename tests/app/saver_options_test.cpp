@@ -77,6 +77,11 @@ TEST(SaverOptions, CommandLines) {
         {{"root"}, nullptr, kError, kOwn, 0, false, ""},
         {{"-root", "-help"}, nullptr, kHelp, kOwn, 0, false, ""},
         {{"-junk", "--help"}, nullptr, kHelp, kOwn, 0, false, ""},
+        {{"--add"}, nullptr, kAdd, kOwn, 0, false, ""},
+        {{"-add"}, "junk", kAdd, kOwn, 0, false, ""},
+        {{"-add", "-help"}, nullptr, kHelp, kOwn, 0, false, ""},
+        {{"-add", "-root"}, nullptr, kError, kOwn, 0, false, ""},
+        {{"-fit", "--add"}, nullptr, kError, kOwn, 0, false, ""},
     };
     for (const ParseCase& c : cases) {
         std::vector<const char*> argv = {"flyover-saver"};
