@@ -14,10 +14,6 @@ if(WIN32)
 else()
     set(flyover_program_dir ${CMAKE_INSTALL_BINDIR})
     set(flyover_data_dir ${CMAKE_INSTALL_DATADIR}/flyover)
-    set(flyover_man_dir ${PROJECT_SOURCE_DIR}/docs/man)
-    install(FILES ${flyover_man_dir}/flyover.1 ${flyover_man_dir}/flyover-capture.1
-                  ${flyover_man_dir}/flyover-detail.1 ${flyover_man_dir}/flyover-saver.1
-            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     # The screensaver module where the daemon looks for modules, its settings beside the others',
     # and the menu entries, icons and AppStream metadata at the desktops' standard paths.
     set(flyover_share ${PROJECT_SOURCE_DIR}/share)
@@ -46,11 +42,13 @@ if(flyover_detail_file)
     install(FILES ${flyover_detail_file} DESTINATION ${flyover_data_dir})
 endif()
 
-set(FLYOVER_PACKAGE_CONTACT "flyover maintainers <maintainers@users.noreply.c-seed-2941848c.example>"
-    CACHE STRING "Maintainer named in the packages")
+# The maintainer, as the Debian changelog (share/doc/changelog) signs its entries.
+set(FLYOVER_PACKAGE_CONTACT "the flyover authors <authors@flyover.example>")
+# The licence, read-me, copyright file, changelog and man pages.
+include(${CMAKE_CURRENT_LIST_DIR}/PackageDocs.cmake)
 
 set(CPACK_PACKAGE_NAME flyover)
-set(CPACK_PACKAGE_VENDOR "flyover maintainers")
+set(CPACK_PACKAGE_VENDOR "the flyover authors")
 set(CPACK_PACKAGE_CONTACT ${FLYOVER_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "endless animated flight over a procedural landscape")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
@@ -60,14 +58,17 @@ if(WIN32)
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_SECTION games)
+    # NOTE: not games: the policy puts a game's programs in /usr/games, and this is a
+    # non-interactive X11 program and screensaver module.
+    set(CPACK_DEBIAN_PACKAGE_SECTION x11)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    # The extended description's lines, each under 80 columns.
     string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-        "A 256x256 window shows a software ray-marched flight over a heightfield built "
-        "from a fixed deposit walk and a detail image. flyover-capture renders the same "
-        "frames to raw, PNG, WebP or Y4M files, and flyover-detail makes detail images. "
-        "flyover-saver shows the flight as a screensaver module of xscreensaver and the "
-        "desktops that run its modules.")
+        "A 256x256 window shows a software ray-marched flight over a heightfield\n"
+        "built from a fixed deposit walk and a detail image. flyover-capture renders\n"
+        "the same frames to raw, PNG, WebP or Y4M files, and flyover-detail makes\n"
+        "detail images. flyover-saver shows the flight as a screensaver module of\n"
+        "xscreensaver and the desktops that run its modules.")
     # The library dependencies (libx11-6, libxi6, libpng16-16, ...) come from dpkg-shlibdeps.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     if(CMAKE_CROSSCOMPILING)

@@ -72,8 +72,10 @@ if [ "$web" != "-" ]; then
     zip="$root/build-web/packages/flyover-$version-web.zip"
     rm -rf "$root/build-web/packages"
     mkdir -p "$root/build-web/packages"
-    # The site's files at the top of a flyover-VERSION-web/ folder, as the other zip lays out.
+    # The site's files and the licence at the top of a flyover-VERSION-web/ folder, as the other
+    # zip lays out.
     (cd "$root/build-web" && rm -rf "flyover-$version-web" && cp -r site "flyover-$version-web" &&
+        cp "$root/LICENSE" "flyover-$version-web/LICENSE" &&
         python3 -m zipfile -c "$zip" "flyover-$version-web" && rm -rf "flyover-$version-web")
     echo "$zip"
 fi

@@ -49,6 +49,8 @@ sort >"$work/expected" <<'LIST'
 ./usr/libexec/xscreensaver/flyover-saver
 ./usr/share/applications/flyover.desktop
 ./usr/share/applications/screensavers/flyover-saver.desktop
+./usr/share/doc/flyover/changelog.gz
+./usr/share/doc/flyover/copyright
 ./usr/share/flyover/pic.raw
 ./usr/share/icons/hicolor/128x128/apps/flyover.png
 ./usr/share/icons/hicolor/16x16/apps/flyover.png
@@ -57,14 +59,31 @@ sort >"$work/expected" <<'LIST'
 ./usr/share/icons/hicolor/32x32/apps/flyover.png
 ./usr/share/icons/hicolor/48x48/apps/flyover.png
 ./usr/share/icons/hicolor/64x64/apps/flyover.png
-./usr/share/man/man1/flyover-capture.1
-./usr/share/man/man1/flyover-detail.1
-./usr/share/man/man1/flyover-saver.1
-./usr/share/man/man1/flyover.1
+./usr/share/man/man1/flyover-capture.1.gz
+./usr/share/man/man1/flyover-detail.1.gz
+./usr/share/man/man1/flyover-saver.1.gz
+./usr/share/man/man1/flyover.1.gz
 ./usr/share/metainfo/example.flyover.flyover.metainfo.xml
 ./usr/share/xscreensaver/config/flyover-saver.xml
 LIST
 diff "$work/expected" "$work/files" || fail "the package's files differ from the list above"
+
+# lintian's default checks (the policy's layout, compression, permissions, fields, man pages)
+# find no error and no warning.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(<"$work/lintian.log")"
+# The copyright file gives the repository's licence terms, and the changelog's newest entry is
+# this version.
+dpkg-deb --fsys-tarfile "$deb" | tar -x -O ./usr/share/doc/flyover/copyright >"$work/copyright"
+awk '/^License: Expat$/ { terms = 1; text = ""; next }
+     terms { line = substr($0, 2); text = text (line == "." ? "" : line) "\n" }
+     END { printf "%s", text }' "$work/copyright" >"$work/terms"
+cmp "$work/terms" <(sed -n '/^Permission/,$p' "$(dirname "$0")/../../LICENSE") ||
+    fail "the copyright file's licence differs from LICENSE"
+dpkg-deb --fsys-tarfile "$deb" | tar -x -O ./usr/share/doc/flyover/changelog.gz | gzip -d |
+    dpkg-parsechangelog -l- -S Version >"$work/changelog-version"
+[ "$(<"$work/changelog-version")" = "$(dpkg-deb -f "$deb" Version)" ] ||
+    fail "the changelog's version $(<"$work/changelog-version") is not the package's"
 
 # check_programs ROOT: runs the programs found under ROOT/usr (through RUNNER) from the work
 # directory: the tool makes the shipped image, and the capture draws what the build's capture

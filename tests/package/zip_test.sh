@@ -30,11 +30,23 @@ unzip -q "$zip" -d "$work"
 folder=$work/$(basename "$zip" .zip)
 [ -d "$folder" ] || fail "the zip has no top folder $(basename "$folder")"
 
-# The three programs, the screensaver and the shipped pic.raw, side by side, and nothing else.
+# The three programs, the screensaver, the shipped pic.raw, the licence and the read-me, side by
+# side, and nothing else.
 (cd "$folder" && find . -type f | sort) >"$work/files"
-printf '%s\n' ./flyover-capture.exe ./flyover-detail.exe ./flyover.exe ./flyover.scr ./pic.raw \
-    >"$work/expected"
+printf '%s\n' ./LICENSE.txt ./README.txt ./flyover-capture.exe ./flyover-detail.exe ./flyover.exe \
+    ./flyover.scr ./pic.raw >"$work/expected"
 diff "$work/expected" "$work/files" || fail "the zip's files differ from the list above"
+# Both texts have CRLF line ends, for Notepad; the licence is the repository's, and the read-me
+# says what each file is and under which licence.
+for text in LICENSE.txt README.txt; do
+    ! grep -qv $'\r$' "$folder/$text" || fail "$text has a line that does not end in CRLF"
+done
+cmp <(tr -d '\r' <"$folder/LICENSE.txt") "$(dirname "$0")/../../LICENSE" ||
+    fail "LICENSE.txt is not LICENSE"
+while read -r file; do
+    grep -q "^${file#./} " "$folder/README.txt" || fail "README.txt does not say what $file is"
+done <"$work/files"
+grep -q "MIT licence" "$folder/README.txt" || fail "README.txt does not name the licence"
 for program in flyover.exe flyover.scr flyover-capture.exe flyover-detail.exe; do
     file -b "$folder/$program" | grep -q "^PE32 executable.*Intel 80386" ||
         fail "$program is not a 32-bit Windows program: $(file -b "$folder/$program")"
