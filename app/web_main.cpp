@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "terrain/detail_fit.h"
 #include "terrain/detail_noise.h"
+#include "terrain/picture_grey.h"
 
 namespace {
 
@@ -84,14 +85,21 @@ double RunWebFramePass() {
     return -1.0;
 }
 
-// Writes to `detail` the detail image fitted to `grey` (65,536 bytes, 256 rows of 256, brighter
-// is higher), as flyover-detail --from fits a grey picture with its default heights.
-void FitPictureDetail(const std::uint8_t* grey, std::uint8_t* detail) {
+// Writes to `detail` the detail image fitted to the picture `rgba` (`height` rows of `width`
+// pixels: red, green, blue and straight alpha), made grey and fitted as flyover-detail --from
+// does with its default heights. Returns false, writing nothing, outside the picture size limits.
+bool FitPicturePixels(const std::uint8_t* rgba, int width, int height, std::uint8_t* detail) {
+    if (CheckPictureSize(width, height) != PictureSize::kFits) {
+        return false;
+    }
+    static std::uint8_t grey[kMapCells];
     static std::uint8_t heights[kMapCells];
     static DetailImage image;
     const DetailNoise heightRange;
+    MakePictureGrey(rgba, width, height, grey);
     ScalePicture(grey, heightRange.low, heightRange.high, heights);
     FitDetailImage(heights, image);
     std::memcpy(detail, image.cells, kMapCells);
+    return true;
 }
 }

@@ -63,6 +63,15 @@ cp web/index.html web/flyover.css web/page.js web/picture.js web/flight-worker.j
     web/manifest.webmanifest "$site"/
 cp "$out/wasm/app/flyover-web.js" "$out/wasm/app/flyover-web.wasm" "$site"/
 cp "$out/native/bin/pic.raw" "$site"/pic.raw
+# The picture size limits, defined once in terrain/picture_grey.h.
+picture_limit() {
+    sed -n "s/^inline constexpr [a-z0-9_:]* $1 = \([0-9]*\);$/\1/p" terrain/picture_grey.h | grep .
+}
+max_side=$(picture_limit kPictureMaxSide)
+max_pixels=$(picture_limit kPictureMaxPixels)
+min_side=$(picture_limit kPictureMinSide)
+sed -i -e "s|@PICTURE_MAX_SIDE@|$max_side|" -e "s|@PICTURE_MAX_PIXELS@|$max_pixels|" \
+    -e "s|@PICTURE_MIN_SIDE@|$min_side|" "$site"/picture.js
 # The icon: the menu's, one frame of the flight over the shipped terrain (tools/icons.sh).
 cp share/icons/hicolor/256x256/apps/flyover.png "$site"/icon.png
 # The service worker caches this build's files under a name made from their contents.

@@ -141,13 +141,16 @@ function wakeNow() {
   wake();
 }
 
-// The detail image the module fits to a grey 256x256 picture (brighter is higher).
-function fitPicture(grey) {
-  const input = flight._malloc(kDetailBytes);
+// The detail image the module fits to a picture's pixels ({ width, height, rgba }, as
+// picture.js decodes them), made grey as flyover-detail --from makes it (brighter is higher).
+function fitPicture(pixels) {
+  const input = flight._malloc(pixels.rgba.length);
   const output = flight._malloc(kDetailBytes);
   try {
-    flight.HEAPU8.set(grey, input);
-    flight._FitPictureDetail(input, output);
+    flight.HEAPU8.set(pixels.rgba, input);
+    if (!flight._FitPicturePixels(input, pixels.width, pixels.height, output)) {
+      throw new Error(`a ${pixels.width}x${pixels.height} picture is outside the size limits`);
+    }
     return flight.HEAPU8.slice(output, output + kDetailBytes);
   } finally {
     flight._free(input);
@@ -185,7 +188,7 @@ async function saveFrame() {
 
 function handle(message) {
   if (message.type === 'start') {
-    start(message.grey ? fitPicture(new Uint8Array(message.grey)) : message.detail);
+    start(message.pixels ? fitPicture(message.pixels) : message.detail);
   } else if (message.type === 'stop') {
     host.stopRequested = true;
     wakeNow();

@@ -146,8 +146,8 @@
   function post(message, said) {
     pending.push(said);
     const transfer = [];
-    if (message.grey) {
-      transfer.push(message.grey.buffer);
+    if (message.pixels) {
+      transfer.push(message.pixels.rgba.buffer);
     }
     if (!handedOver) {
       message.canvas = canvas.transferControlToOffscreen();
@@ -168,7 +168,7 @@
             `${flying ? 'the flight goes on' : 'nothing has changed'}.`);
         return;
       }
-      post({ type: 'start', grey: result.grey, detail: result.detail },
+      post({ type: 'start', pixels: result.pixels, detail: result.detail },
           `Flying over ${file.name}: ${result.said}.`);
     });
   }

@@ -1,16 +1,19 @@
 // What a dropped or picked file is to the flight: a picture (PNG, JPEG, WebP, GIF), known by its
-// first bytes and sized from its header before it is decoded, then scaled to 256x256 and made
-// grey; or any other file, read as a raw detail image. Used by page.js.
+// first bytes, sized from its header and checked whole before it is decoded, then decoded to its
+// pixels as stored (no colour profile, gamma or EXIF orientation) for the module to make grey as
+// flyover-detail --from does; pictures that cannot decode the same everywhere (SVG, HEIC, AVIF)
+// refused; or any other file, read as a raw detail image. Used by page.js.
 'use strict';
 
 const flyoverPicture = (() => {
   const kSide = 256;
   const kDetailBytes = kSide * kSide;
-  // Pictures are decoded only within these sizes: a larger one could take more memory than a
-  // page may have, a smaller one has too little in it to make terrain from.
-  const kMaxSide = 16384;
-  const kMaxPixels = 40000000;
-  const kMinSide = 16;
+  // Pictures are decoded only within these sizes, terrain/picture_grey.h's, put in by
+  // tools/web.sh: a larger one could take more memory than a page may have, a smaller one has too
+  // little in it to make terrain from.
+  const kMaxSide = @PICTURE_MAX_SIDE@;
+  const kMaxPixels = @PICTURE_MAX_PIXELS@;
+  const kMinSide = @PICTURE_MIN_SIDE@;
 
   const number = (n) => n.toLocaleString('en-US');
   const bytes = (n) => `${number(n)} ${n === 1 ? 'byte' : 'bytes'}`;
@@ -38,14 +41,35 @@ const flyoverPicture = (() => {
     if (b.length >= 12 && text(b, 0, 'RIFF') && text(b, 8, 'WEBP')) {
       return 'WebP';
     }
+    const start = text(b, 0, '\xef\xbb\xbf') ? 3 : 0;
+    const lead = String.fromCharCode(...b.subarray(start)).trimStart();
+    if (lead.startsWith('<?xml') || lead.startsWith('<svg')) {
+      return 'SVG';
+    }
+    const brands = ['heic', 'heix', 'hevc', 'heim', 'heis', 'mif1', 'msf1', 'avif', 'avis'];
+    if (b.length >= 12 && text(b, 4, 'ftyp') && brands.some((brand) => text(b, 8, brand))) {
+      return 'HEIF';
+    }
     return null;
   }
 
-  // Width and height from a JPEG's first start-of-frame segment, or null.
+  // Why a picture of another kind cannot be flown, by its content or else its name; or null.
+  function unusable(type, name) {
+    if (type === 'SVG' || (!type && /\.svgz?$/i.test(name))) {
+      return 'SVG pictures cannot be used: they have no fixed pixels';
+    }
+    if (type === 'HEIF' || (!type && /\.(heic|heif|avif)$/i.test(name))) {
+      return 'HEIC, HEIF and AVIF pictures cannot be used: they do not decode to the same ' +
+          'pixels everywhere';
+    }
+    return null;
+  }
+
+  // Width, height and components from a JPEG's first start-of-frame segment, or null.
   async function jpegSize(file) {
     let at = 2;
-    for (let segments = 0; segments < 1000 && at + 9 <= file.size; ++segments) {
-      const b = await read(file, at, 9);
+    for (let segments = 0; segments < 1000 && at + 10 <= file.size; ++segments) {
+      const b = await read(file, at, 10);
       if (b[0] !== 0xff) {
         return null;
       }
@@ -56,7 +80,7 @@ const flyoverPicture = (() => {
       }
       const isFrame = marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker);
       if (isFrame) {
-        return { width: be16(b, 7), height: be16(b, 5) };
+        return { width: be16(b, 7), height: be16(b, 5), components: b[9] };
       }
       at += 2 + be16(b, 2);
     }
@@ -89,25 +113,116 @@ const flyoverPicture = (() => {
     return jpegSize(file);
   }
 
-  // True when every chunk of a PNG is whole and passes its check, up to its end chunk. Some
-  // browsers decode a damaged PNG without a word, as far as it goes.
-  async function pngIntact(file) {
-    const b = new Uint8Array(await file.arrayBuffer());
-    const view = new DataView(b.buffer);
+  // The PNG without the chunks that make a browser change its colours (gamma, chromaticities,
+  // colour profiles, EXIF), or null unless every chunk is whole and passes its check, up to its
+  // end chunk: some browsers decode a damaged PNG without a word, as far as it goes.
+  function plainPng(b) {
+    const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
+    const kept = [b.subarray(0, 8)];
+    const dropped = ['gAMA', 'cHRM', 'sRGB', 'iCCP', 'cICP', 'mDCv', 'cLLi', 'eXIf'];
     for (let at = 8; at + 12 <= b.length;) {
       const length = view.getUint32(at);
       if (at + 12 + length > b.length) {
-        return false;
+        return null;
       }
       if (crc32(b.subarray(at + 4, at + 8 + length)) !== view.getUint32(at + 8 + length)) {
-        return false;
+        return null;
       }
-      if (text(b, at + 4, 'IEND')) {
-        return true;
+      const type = String.fromCharCode(...b.subarray(at + 4, at + 8));
+      if (!dropped.includes(type)) {
+        kept.push(b.subarray(at, at + 12 + length));
+      }
+      if (type === 'IEND') {
+        return kept;
       }
       at += 12 + length;
     }
-    return false;
+    return null;
+  }
+
+  // The JPEG without its EXIF and colour profile segments, or null unless every segment is
+  // whole, each scan's data is followed by a marker, and the end-of-image marker comes after the
+  // last scan: a browser may decode a truncated JPEG without a word, making up the rest.
+  function plainJpeg(b) {
+    const kept = [b.subarray(0, 2)];
+    let at = 2;
+    while (at + 2 <= b.length) {
+      if (b[at] !== 0xff) {
+        return null;
+      }
+      const marker = b[at + 1];
+      if (marker === 0xff) {
+        at += 1;  // fill byte
+        continue;
+      }
+      if (marker === 0xd9) {
+        kept.push(b.subarray(at, at + 2));
+        return kept;
+      }
+      if (marker === 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+        kept.push(b.subarray(at, at + 2));
+        at += 2;
+        continue;
+      }
+      if (at + 4 > b.length || at + 2 + be16(b, at + 2) > b.length || be16(b, at + 2) < 2) {
+        return null;
+      }
+      let end = at + 2 + be16(b, at + 2);
+      const exif = marker === 0xe1 && text(b, at + 4, 'Exif\0');
+      const profile = marker === 0xe2 && text(b, at + 4, 'ICC_PROFILE\0');
+      if (marker === 0xda) {
+        // The scan's data runs to the next marker that is neither a stuffed zero nor a restart.
+        while (end + 1 < b.length &&
+            !(b[end] === 0xff && b[end + 1] !== 0 && !(b[end + 1] >= 0xd0 && b[end + 1] <= 0xd7))) {
+          ++end;
+        }
+        if (end + 1 >= b.length) {
+          return null;
+        }
+      }
+      if (!exif && !profile) {
+        kept.push(b.subarray(at, end));
+      }
+      at = end;
+    }
+    return null;
+  }
+
+  // True when a WebP's RIFF size is the file's and its chunks fill it exactly.
+  function webpIntact(b) {
+    const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
+    if (view.getUint32(4, true) !== b.length - 8) {
+      return false;
+    }
+    let at = 12;
+    while (at + 8 <= b.length) {
+      const length = view.getUint32(at + 4, true);
+      at += 8 + length + (length & 1);
+    }
+    return at === b.length;
+  }
+
+  // One array of all the bytes of `parts`.
+  // NOTE: Firefox fails to decode a JPEG Blob made of several parts, so it is given one.
+  function joined(parts) {
+    const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    parts.reduce((at, part) => (all.set(part, at), at + part.length), 0);
+    return all;
+  }
+
+  // The parts of a whole picture file the browser is to decode, or null when it is damaged or
+  // truncated.
+  function checkedParts(type, b) {
+    if (type === 'PNG') {
+      return plainPng(b);
+    }
+    if (type === 'JPEG') {
+      return plainJpeg(b);
+    }
+    if (type === 'WebP') {
+      return webpIntact(b) ? [b] : null;
+    }
+    return b.length > 0 && b[b.length - 1] === 0x3b ? [b] : null;  // the GIF trailer
   }
 
   const crcTable = Array.from({ length: 256 }, (_, n) => {
@@ -125,27 +240,17 @@ const flyoverPicture = (() => {
     return (c ^ 0xffffffff) >>> 0;
   }
 
-  // The grey 256x256 picture, brighter being higher: the picture stretched over the square,
-  // transparent parts dark, then the luma of each pixel.
-  async function greyPicture(file) {
-    const bitmap = await createImageBitmap(file);
+  // The picture's pixels, `width` x `height`, 4 bytes each (red, green, blue, alpha), decoded
+  // by the browser without colour conversion or orientation.
+  async function decodePixels(blob) {
+    const bitmap = await createImageBitmap(blob,
+        { colorSpaceConversion: 'none', imageOrientation: 'none', premultiplyAlpha: 'none' });
     try {
-      const canvas = new OffscreenCanvas(kSide, kSide);
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
       const context = canvas.getContext('2d');
-      context.fillStyle = '#000';
-      context.fillRect(0, 0, kSide, kSide);
-      context.imageSmoothingEnabled = true;
-      context.imageSmoothingQuality = 'high';
-      context.drawImage(bitmap, 0, 0, kSide, kSide);
-      const rgba = context.getImageData(0, 0, kSide, kSide).data;
-      const grey = new Uint8Array(kDetailBytes);
-      for (let i = 0; i < kDetailBytes; ++i) {
-        const r = rgba[4 * i];
-        const g = rgba[4 * i + 1];
-        const b = rgba[4 * i + 2];
-        grey[i] = (77 * r + 150 * g + 29 * b + 128) >> 8;
-      }
-      return grey;
+      context.drawImage(bitmap, 0, 0);
+      const rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      return { width: bitmap.width, height: bitmap.height, rgba: new Uint8Array(rgba.buffer) };
     } finally {
       bitmap.close();
     }
@@ -162,11 +267,16 @@ const flyoverPicture = (() => {
     return size === 0 ? 'an empty file: all zeros' : `${bytes(size)}: the rest is zeros`;
   }
 
-  // What to fly over for `file`: { grey } for a picture, { detail } for a raw file, each with
-  // `said`, the one line that tells what was done; or { refused } with the line that says why.
+  // What to fly over for `file`: { pixels } for a picture (as decodePixels gives them), { detail }
+  // for a raw file, each with `said`, the one line that tells what was done; or { refused } with
+  // the line that says why.
   async function load(file) {
     const head = await read(file, 0, 64);
     const type = sniff(head);
+    const refused = unusable(type, file.name);
+    if (refused) {
+      return { refused };
+    }
     if (!type) {
       return { detail: await file.slice(0, kDetailBytes).arrayBuffer(), said: rawSaid(file.size) };
     }
@@ -183,16 +293,21 @@ const flyoverPicture = (() => {
       return { refused: `${named} is too small to make terrain from (at least ` +
           `${kMinSide}\u00d7${kMinSide})` };
     }
-    if (type === 'PNG' && !(await pngIntact(file))) {
-      return { refused: `this ${type} could not be decoded: it is damaged` };
+    if (size.components !== undefined && size.components !== 1 && size.components !== 3) {
+      return { refused: 'JPEG pictures in CMYK cannot be used: they do not decode to the same ' +
+          'colours everywhere' };
     }
-    let grey;
+    const parts = checkedParts(type, new Uint8Array(await file.arrayBuffer()));
+    if (!parts) {
+      return { refused: `this ${type} could not be decoded: it is damaged or cut short` };
+    }
+    let pixels;
     try {
-      grey = await greyPicture(file);
+      pixels = await decodePixels(new Blob([joined(parts)], { type: `image/${type.toLowerCase()}` }));
     } catch (error) {
       return { refused: `this ${type} could not be decoded` };
     }
-    return { grey, said: `${named}, fitted as terrain` };
+    return { pixels, said: `${named}, fitted as terrain` };
   }
 
   return { load, rawSaid, side: kSide, detailBytes: kDetailBytes };

@@ -28,8 +28,8 @@ const OptionFlag<DetailCommand> kFlags[] = {
          return SetBounded(f, v, 1, kMaxOctaves, c.options.noise.octaves, e);
      }},
     {"--from", "PICTURE",
-     "follow a picture instead of noise: 65,536 grey bytes, 256 rows of 256, brighter is "
-     "higher; - is standard input",
+     "follow a picture instead of noise: a PNG, JPEG, WebP or GIF, or 65,536 grey bytes, 256 "
+     "rows of 256; brighter is higher; - is standard input",
      [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
          return ParsePath(f, v, c.options.picturePath, e);
      }},
