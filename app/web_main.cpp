@@ -85,6 +85,12 @@ double RunWebFramePass() {
     return -1.0;
 }
 
+// The detail image the flight started by StartWebFlight flies over: 65,536 bytes, a short file's
+// missing entries zero.
+const std::uint8_t* WebDetailImage() {
+    return web.flight.detailImage.cells;
+}
+
 // Writes to `detail` the detail image fitted to the picture `rgba` (`height` rows of `width`
 // pixels: red, green, blue and straight alpha), made grey and fitted as flyover-detail --from
 // does with its default heights. Returns false, writing nothing, outside the picture size limits.

@@ -35,6 +35,7 @@ done
 if ! [[ $port =~ ^[1-9][0-9]{0,4}$ ]] || ((port > 65535)); then
     usage_error "--port: '$port' is not a port number (1 to 65535)"
 fi
+[ -n "$out" ] || usage_error "--out: an empty folder name"
 cd "$(dirname "$0")/.."
 
 tools/deps.sh web
@@ -74,16 +75,10 @@ sed -i -e "s|@PICTURE_MAX_SIDE@|$max_side|" -e "s|@PICTURE_MAX_PIXELS@|$max_pixe
     -e "s|@PICTURE_MIN_SIDE@|$min_side|" "$site"/picture.js
 # The icon: the menu's, one frame of the flight over the shipped terrain (tools/icons.sh).
 cp share/icons/hicolor/256x256/apps/flyover.png "$site"/icon.png
-# The service worker caches this build's files under a name made from their contents.
-mapfile -t files < <(cd "$site" && ls)
-build=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-12)
-list="'./'"
-for f in "${files[@]}"; do
-    list+=", '$f'"
-done
-sed -e "s|@BUILD@|$build|" -e "s|@FILES@|$list|" web/sw.js >"$site"/sw.js
+# The service worker, with the build's name and every file's SHA-256.
+build=$(tools/seal_site.sh "$site")
 echo "Built the site in $(realpath "$site") ($(cat "$site"/* | wc -c) bytes, build $build)"
 [ $serve -eq 1 ] || exit 0
 
-echo "Serving the flight on http://127.0.0.1:$port/ (Ctrl-C stops it)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+# With the caching headers and types a static host should send (tools/serve_site.py).
+exec python3 tools/serve_site.py --port "$port" "$site"

@@ -16,6 +16,7 @@ const kWakeEarlyMs = 1;
 const host = {
   escapeDown: false,
   stopRequested: false,
+  still: false,  // the flight stops once its first drawn image is presented
   canvas: null,
   context: null,
   frame: null,
@@ -76,6 +77,9 @@ const host = {
       type: 'frame', tick, presentedImage, presentedElapsedMs, renderMs, wakes: pacing.wakes,
     });
     pacing.wakes = 0;
+    if (this.still && presentedImage > 0) {
+      this.stopRequested = true;
+    }
   },
   reportEnded() {
     postMessage({ type: 'ended' });
@@ -159,11 +163,13 @@ function fitPicture(pixels) {
 }
 
 // Starts the flight from its first frame over `detail` (the bytes of "pic.raw", or null when the
-// page has none: the module then creates the file empty and flies over the all-zero image).
-function start(detail) {
+// page has none), or only shows its first drawn image when `still`; the page is told the 65,536
+// bytes flown.
+function start(detail, still) {
   cancelWake();
   pacing.running = false;
   host.stopRequested = false;
+  host.still = still;
   const fs = flight.FS;
   if (fs.analyzePath('pic.raw').exists) {
     fs.unlink('pic.raw');
@@ -175,7 +181,8 @@ function start(detail) {
     postMessage({ type: 'failed', reason: 'canvas' });
     return;
   }
-  postMessage({ type: 'started', detail: fs.readFile('pic.raw') });
+  const flown = flight._WebDetailImage();
+  postMessage({ type: 'started', still, detail: flight.HEAPU8.slice(flown, flown + kDetailBytes) });
   pacing.running = true;
   pacing.wakes = 0;
   wakeNow();
@@ -188,7 +195,7 @@ async function saveFrame() {
 
 function handle(message) {
   if (message.type === 'start') {
-    start(message.pixels ? fitPicture(message.pixels) : message.detail);
+    start(message.pixels ? fitPicture(message.pixels) : message.detail, Boolean(message.still));
   } else if (message.type === 'stop') {
     host.stopRequested = true;
     wakeNow();
@@ -197,15 +204,71 @@ function handle(message) {
   }
 }
 
-let loaded = null;
-try {
-  importScripts('flyover-web.js');
-  loaded = createFlightModule().then((module) => {
-    flight = module;
-  });
-} catch (error) {
-  postMessage({ type: 'failed', reason: 'module' });
+// What went wrong when the module did not load, for the page to word: the `file`, and what
+// came back for it (`status` and `statusText`; its `type` with `invalid`, the compiler's
+// complaint), `lost` when the connection broke, `threw` when the loaded module failed, or
+// `probe` when the page has to ask the server itself (importScripts says nothing of why).
+function loadFailure(error) {
+  if (error && error.file) {
+    return error;
+  }
+  return { file: 'flyover-web.js', threw: String((error && error.message) || error) };
 }
+
+// The module's compiled flyover-web.wasm, fetched here rather than by the module's loader so
+// that a failure says what the server answered: compiled as it downloads when it comes as
+// application/wasm, from its bytes under any other type.
+async function instantiate(imports) {
+  const file = 'flyover-web.wasm';
+  let response;
+  try {
+    response = await fetch(file, { credentials: 'same-origin' });
+  } catch (error) {
+    throw { file, lost: true };
+  }
+  if (!response.ok) {
+    throw { file, status: response.status, statusText: response.statusText };
+  }
+  const type = response.headers.get('Content-Type') || '';
+  try {
+    if (type.split(';')[0].trim().toLowerCase() === 'application/wasm') {
+      return await WebAssembly.instantiateStreaming(response, imports);
+    }
+    return await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+  } catch (error) {
+    if (error instanceof WebAssembly.CompileError || error instanceof WebAssembly.LinkError) {
+      throw { file, type, invalid: error.message };
+    }
+    throw { file, lost: true };
+  }
+}
+
+// Resolves once the module is ready, or rejects with its loadFailure.
+function loadModule() {
+  try {
+    importScripts('flyover-web.js');
+  } catch (error) {
+    return Promise.reject(error.name === 'NetworkError' ? { file: 'flyover-web.js', probe: true } :
+                                                         loadFailure(error));
+  }
+  let wasmFailed = null;
+  const wasmFailure = new Promise((resolve, reject) => {
+    wasmFailed = reject;
+  });
+  const module = createFlightModule({
+    instantiateWasm(imports, receive) {
+      instantiate(imports).then((result) => receive(result.instance, result.module), wasmFailed);
+      return {};
+    },
+  });
+  return Promise.race([wasmFailure, module]).then((ready) => {
+    flight = ready;
+  });
+}
+
+const loaded = loadModule();
+const failed = (error) => postMessage({ type: 'failed', reason: 'module', failure: loadFailure(error) });
+loaded.catch(failed);
 
 onmessage = (event) => {
   const message = event.data;
@@ -229,11 +292,6 @@ onmessage = (event) => {
     }
     // The failure posted while the module loaded can come before the page listens; each
     // later message is answered with it again.
-    if (!loaded) {
-      postMessage({ type: 'failed', reason: 'module' });
-      return;
-    }
-    loaded.then(() => handle(message))
-        .catch(() => postMessage({ type: 'failed', reason: 'module' }));
+    loaded.then(() => handle(message)).catch(failed);
   }
 };

@@ -9,6 +9,7 @@
   const kStatsFrames = 50;
   const kReportedFrames = 2000;
   const kScaleKey = 'flyover.scale';
+  const kMotionKey = 'flyover.motion';  // 'fly' or 'still': the choice made under reduced motion
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('flight');
@@ -115,6 +116,59 @@
     }
   }
 
+  // The value stored under `key`, or null where storage is off.
+  function remembered(key) {
+    try {
+      return localStorage.getItem(key);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function remember(key, value) {
+    try {
+      localStorage.setItem(key, value);
+    } catch (error) {
+      // Not remembered; the choice still holds for this visit.
+    }
+  }
+
+  // The service worker, registered once this page has all of its files (its flight started or
+  // failed). A newer build's worker installs beside the one serving this page, and is told to
+  // take over when it is complete: this page keeps flying what it loaded, says that a new
+  // version is ready, and the next load is the new build.
+  let updatesWatched = false;
+  function watchForUpdates() {
+    if (updatesWatched || !('serviceWorker' in navigator) || !window.isSecureContext) {
+      return;
+    }
+    updatesWatched = true;
+    const container = navigator.serviceWorker;
+    const replacing = Boolean(container.controller);
+    container.addEventListener('controllerchange', () => {
+      $('update').hidden = !replacing;
+    });
+    const takeOverWhenInstalled = (next) => {
+      if (next.state === 'installed') {
+        next.postMessage('take-over');
+      } else {
+        next.addEventListener('statechange', () => takeOverWhenInstalled(next), { once: true });
+      }
+    };
+    container.register('sw.js', { updateViaCache: 'none' }).then((registration) => {
+      for (const next of [registration.waiting, registration.installing]) {
+        if (next) {
+          takeOverWhenInstalled(next);
+        }
+      }
+      registration.addEventListener('updatefound', () => {
+        takeOverWhenInstalled(registration.installing);
+      });
+      return replacing ? registration.update() : null;
+    }).catch(() => {});
+  }
+  $('reload').addEventListener('click', () => location.reload());
+
   const why = missing();
   if (why) {
     showState(why);
@@ -143,8 +197,22 @@
   let currentDetail = null;
   let currentName = '';
 
+  // Under prefers-reduced-motion the page shows each flight's first image and waits for Fly,
+  // unless Fly was the choice made on an earlier visit; Fly and Stop are remembered.
+  const reducedMotion = Boolean(window.matchMedia &&
+      window.matchMedia('(prefers-reduced-motion: reduce)').matches);
+  let still = reducedMotion && remembered(kMotionKey) !== 'fly';
+  let shownStill = false;
+  function chooseMotion(choice) {
+    if (reducedMotion) {
+      still = choice === 'still';
+      remember(kMotionKey, choice);
+    }
+  }
+
   function post(message, said) {
     pending.push(said);
+    message.still = still;
     const transfer = [];
     if (message.pixels) {
       transfer.push(message.pixels.rgba.buffer);
@@ -183,9 +251,11 @@
   }
 
   function toggle() {
-    if (flying) {
+    if (flying && !shownStill) {
+      chooseMotion('still');
       stop();
     } else if (flyover.starts > 0) {
+      chooseMotion('fly');
       flyAgain();
     }
   }
@@ -218,11 +288,49 @@
         `(mean ${mean.toFixed(2)}, worst ${Math.max(...times).toFixed(2)} over ${times.length})`;
   }
 
-  const kFailures = {
-    canvas: 'The flight could not start: this browser gave no canvas to draw on.',
-    module: 'The flight could not start: its WebAssembly module did not load. Reload the page; ' +
-        'it needs a browser from the last few years.',
-  };
+  // What the server answered for `file`, in the terms of a worker's load failure (see
+  // flight-worker.js): asked again, as a failed script load tells the page nothing of why.
+  async function probe(file) {
+    try {
+      const response = await fetch(file, { cache: 'no-store' });
+      const type = response.headers.get('Content-Type') || '';
+      if (!response.ok) {
+        return { file, status: response.status, statusText: response.statusText };
+      }
+      return /^(text|application)\/(x-)?(java|ecma)script\b/i.test(type) ? { file } :
+        { file, type };
+    } catch (error) {
+      return { file, lost: true };
+    }
+  }
+
+  // Why the flight could not start, from a worker's load failure: the file, and what the server
+  // sent for it or what became of the connection; the browser is blamed only by missing().
+  async function failureText(failure) {
+    const said = failure && failure.probe ? await probe(failure.file) : failure || {};
+    const lead = 'The flight could not start:';
+    const type = said.type ? `came as ${said.type}` : 'came with no type';
+    if (said.lost) {
+      return `${lead} the connection to the site was lost while loading ${said.file}. Reload ` +
+          'the page once the site can be reached again.';
+    }
+    if (said.status) {
+      return `${lead} ${said.file} could not be loaded: ${said.status} ${said.statusText}`.trim() +
+          '. The site is missing a file or refused it.';
+    }
+    if (said.invalid) {
+      return `${lead} ${said.file} is not a WebAssembly module (it ${type}): ${said.invalid}`;
+    }
+    if (said.type !== undefined) {
+      return `${lead} ${said.file} ${type}, not as JavaScript: the site's server gives it the ` +
+          'wrong type.';
+    }
+    if (said.threw) {
+      return `${lead} its WebAssembly module did not load (${said.file}: ${said.threw}). ` +
+          'Reload the page.';
+    }
+    return `${lead} ${said.file || 'its WebAssembly module'} did not load. Reload the page.`;
+  }
 
   worker.onmessage = (event) => {
     const message = event.data;
@@ -234,11 +342,14 @@
       flying = true;
       currentDetail = message.detail;
       currentName = pending.shift();
-      stopButton.textContent = 'Stop';
+      shownStill = message.still;
+      stopButton.textContent = shownStill ? 'Fly' : 'Stop';
       for (const button of [stopButton, saveDetailButton, saveFrameButton]) {
         button.disabled = false;
       }
-      showState(currentName);
+      showState(shownStill ? `${currentName} Its first image, still, as this device asks for ` +
+          'reduced motion: Fly starts the flight.' : currentName);
+      watchForUpdates();
     } else if (message.type === 'frame') {
       flyover.frames.push({
         tick: message.tick,
@@ -258,23 +369,34 @@
     } else if (message.type === 'ended') {
       flyover.ended = true;
       flying = false;
-      stopButton.textContent = 'Fly again';
-      showState('The flight has ended. Fly again, tap the flight, or drop or pick a file to ' +
-          'fly again.');
+      if (!shownStill) {
+        stopButton.textContent = 'Fly again';
+        showState('The flight has ended. Fly again, tap the flight, or drop or pick a file to ' +
+            'fly again.');
+      }
     } else if (message.type === 'failed') {
       pending.shift();
       flyover.failed = true;
       flying = false;
       stopButton.disabled = true;
-      showState(kFailures[message.reason] || kFailures.module);
+      if (message.reason === 'canvas') {
+        showState('The flight could not start: this browser gave no canvas to draw on.');
+      } else {
+        failureText(message.failure).then(showState);
+      }
+      watchForUpdates();
     } else if (message.type === 'frame-png' && message.blob) {
       download(message.blob, `flyover-frame-${flyover.frames.at(-1)?.presentedImage ?? 0}.png`);
     }
   };
+  // The worker's own script did not load, or stopped it.
   worker.onerror = (event) => {
     event.preventDefault();
     flying = false;
-    showState(kFailures.module);
+    flyover.failed = true;
+    stopButton.disabled = true;
+    failureText({ file: 'flight-worker.js', probe: true }).then(showState);
+    watchForUpdates();
   };
 
   // Escape counts wherever the page has the keyboard focus; the worker reads the state in each
@@ -319,20 +441,12 @@
   document.addEventListener('fullscreenchange', layout);
   window.addEventListener('resize', layout);
 
-  try {
-    const saved = localStorage.getItem(kScaleKey);
-    if (saved && [...scale.options].some((option) => option.value === saved)) {
-      scale.value = saved;
-    }
-  } catch (error) {
-    // Storage may be off; the default scale stands.
+  const savedScale = remembered(kScaleKey);
+  if (savedScale && [...scale.options].some((option) => option.value === savedScale)) {
+    scale.value = savedScale;
   }
   scale.addEventListener('change', () => {
-    try {
-      localStorage.setItem(kScaleKey, scale.value);
-    } catch (error) {
-      // Not remembered, but the scale still changes.
-    }
+    remember(kScaleKey, scale.value);
     layout();
   });
 
@@ -367,7 +481,4 @@
       'Flying over the flat plane: there is no pic.raw beside the page.');
   });
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  }
 })();

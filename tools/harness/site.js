@@ -18,13 +18,20 @@ const kTypes = {
 
 // Serves `dir` on 127.0.0.1 at a free port; resolves to { url, close(), hold(name) }. Missing
 // files are 404. hold(name) keeps back the answer to /name until the function it returns is
-// called.
-function serve(dir) {
+// called. Options: `plain` answers as a bare static server does, with no Cache-Control, the
+// file's time as Last-Modified and 304 to an If-Modified-Since not older; `types` gives files
+// other Content-Types ({ 'page.js': 'text/plain' }); `cut` lists files (['page.js']) whose
+// requests get their connection reset instead of an answer.
+function serve(dir, options = {}) {
   const held = new Map();
   const server = http.createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     if (held.has(name)) {
       await held.get(name).promise;
+    }
+    if ((options.cut || []).includes(name.slice(1))) {
+      request.socket.destroy();
+      return;
     }
     const file = path.join(dir, name === '/' ? 'index.html' : name);
     if (!file.startsWith(dir + path.sep)) {
@@ -36,8 +43,20 @@ function serve(dir) {
         response.writeHead(404).end();
         return;
       }
-      const type = kTypes[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' }).end(data);
+      const type = options.types?.[path.basename(file)] || kTypes[path.extname(file)];
+      const headers = { 'Content-Type': type || 'application/octet-stream' };
+      if (options.plain) {
+        const modified = new Date(Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000);
+        headers['Last-Modified'] = modified.toUTCString();
+        const since = Date.parse(request.headers['if-modified-since'] || '');
+        if (since >= modified.getTime()) {
+          response.writeHead(304, headers).end();
+          return;
+        }
+      } else {
+        headers['Cache-Control'] = 'no-store';
+      }
+      response.writeHead(200, headers).end(data);
     });
   });
   return new Promise((resolve) => {
@@ -65,17 +84,22 @@ function serve(dir) {
 const browserName = process.env.FLYOVER_BROWSER || 'chromium';
 
 // The system's Chromium or Firefox ESR (`name`), headless, never a downloaded one; `viewport` as
-// puppeteer takes it.
+// puppeteer takes it. `options.reducedMotion` makes the browser report prefers-reduced-motion:
+// reduce to every page.
 async function launch(viewport = { width: 800, height: 600, deviceScaleFactor: 1 },
-                      name = browserName) {
+                      name = browserName, options = {}) {
   if (name === 'firefox') {
     // Driven over WebDriver BiDi; puppeteer makes and removes a fresh profile itself.
+    const prefs = { 'browser.shell.checkDefaultBrowser': false };
+    if (options.reducedMotion) {
+      prefs['ui.prefersReducedMotion'] = 1;
+    }
     return puppeteer.launch({
       browser: 'firefox',
       executablePath: process.env.FLYOVER_FIREFOX || '/usr/bin/firefox-esr',
       headless: true,
       defaultViewport: viewport,
-      extraPrefsFirefox: { 'browser.shell.checkDefaultBrowser': false },
+      extraPrefsFirefox: prefs,
     });
   }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'flyover-chromium-'));
@@ -87,6 +111,9 @@ async function launch(viewport = { width: 800, height: 600, deviceScaleFactor: 1
   // NOTE: Chromium's sandbox cannot start as root.
   if (process.getuid?.() === 0) {
     args.push('--no-sandbox');
+  }
+  if (options.reducedMotion) {
+    args.push('--force-prefers-reduced-motion');
   }
   const browser = await puppeteer.launch({
     executablePath: process.env.FLYOVER_CHROMIUM || '/usr/bin/chromium',

@@ -265,7 +265,9 @@ test('no pic.raw: the flat plane; Stop, Fly again, a tap, and the same file pick
     };
     const detail = await save('#save-detail');
     assert.equal(detail.name, 'pic.raw');
-    assert.ok(Buffer.from(detail.bytes).equals(fs.readFileSync(shortFile)), 'the saved pic.raw');
+    const flown = Buffer.alloc(kSize * kSize);
+    fs.readFileSync(shortFile).copy(flown);
+    assert.ok(Buffer.from(detail.bytes).equals(flown), 'the saved pic.raw: the short file padded');
     const frame = decodePng(Buffer.from((await save('#save-frame')).bytes));
     assert.equal(frame.width, kSize);
     assert.equal(frame.height, kSize);
