@@ -21,6 +21,7 @@
 #include "display/frame_scale.h"
 #include "display/posix_tick.h"
 #include "display/x11_connection.h"
+#include "display/x11_title.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ Window CreateOwnWindow() {
     const Window window =
         XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, kOwnWindowSize, kOwnWindowSize, 0,
                             BlackPixel(d, screen), BlackPixel(d, screen));
-    XStoreName(d, window, "flyover");
+    SetWindowTitle(d, window);
     XClassHint hint{const_cast<char*>("flyover-saver"), const_cast<char*>("flyover")};
     XSetClassHint(d, window, &hint);
     saver.protocols = XInternAtom(d, "WM_PROTOCOLS", False);

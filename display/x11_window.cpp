@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 
+#include "display/x11_title.h"
+
 namespace {
 
 enum AtomIndex {
@@ -118,6 +120,7 @@ void CreateTopWindow(Display* display, const XVisualInfo& visual, int x, int y, 
     wmHints.initial_state = NormalState;
     XClassHint classHint{const_cast<char*>("flyover"), const_cast<char*>("Flyover")};
     XSetWMProperties(display, id, nullptr, nullptr, nullptr, 0, &sizeHints, &wmHints, &classHint);
+    SetWindowTitle(display, id);
 
     XMapWindow(display, id);
     // NOTE: a manager that is already running reads _NET_WM_STATE only when the window is first

@@ -162,8 +162,8 @@ pic_raw_kept)
     ;;
 
 window)
-    # One unnamed window at (0, 0), outer size 256 x 256, asking for a border without a title and
-    # for staying above.
+    # One window titled flyover at (0, 0), outer size 256 x 256, asking for a border without a
+    # title bar and for staying above.
     start_xvfb
     start_flyover
     id=$(wait_window flyover)
@@ -181,7 +181,11 @@ window)
     # Motif hints: decorations given, being the border alone, so no title.
     grep -q '^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x2, 0x0, 0x0$' <<<"$props" ||
         fail "Motif hints: $props"
-    ! grep -q '^WM_NAME' <<<"$props" || fail "the window has a name"
+    # The title in both encodings (the taskbars' and pagers' UTF-8 one first), and the class.
+    for line in '_NET_WM_NAME(UTF8_STRING) = "flyover"' 'WM_NAME(STRING) = "flyover"' \
+        'WM_ICON_NAME(STRING) = "flyover"' 'WM_CLASS(STRING) = "flyover", "Flyover"'; do
+        grep -qxF "$line" <<<"$props" || fail "no $line: $props"
+    done
     escape_ends_flyover
     ;;
 

@@ -60,6 +60,8 @@ case_own_window() {
     local window
     window=$(wait_window flyover-saver)
     [[ -n $window ]] || fail "no window appeared: $(<"$X11_TEST_DIR/stderr")"
+    xprop -id "$window" _NET_WM_NAME | grep -qxF '_NET_WM_NAME(UTF8_STRING) = "flyover"' ||
+        fail "the window is not titled flyover: $(xprop -id "$window")"
     shows_frame "$SAVER_PID" "$DETAIL" "$window" cover 2
     kill -INT "$SAVER_PID"
     ends_with_code_0 SIGINT
