@@ -1,5 +1,5 @@
 // The Windows screensaver's entry: the flight full screen or in a preview, paced as the program's
-// frames are but asleep between them, or the settings box.
+// frames are but asleep between them, or the settings dialog.
 #include <windows.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "app/scr_args.h"
 #include "display/display.h"
 #include "display/win32_saver.h"
+#include "display/win32_saver_settings.h"
 #include "render/frame.h"
 #include "terrain/detail_image.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 // The exit code for a command line that is none of the screensaver's forms.
 constexpr int kExitUsage = 2;
-// Room for the longest path Windows has, 32,767 characters and the terminating zero.
-constexpr std::size_t kLongestPath = 32768;
 
 // Reads "pic.raw" beside the program when there is one; otherwise the image stays all zero.
 // Creates no file.
@@ -32,10 +31,15 @@ void ReadDetailBesideProgram(DetailImage& image) {
 }
 
 int RunSaver(std::uint32_t preview) {
+    static SaverSettings settings;
+    ReadSaverSettings(settings);
     Flight flight;
-    ReadDetailBesideProgram(flight.detailImage);
+    // The detail image the settings name, when it can be read.
+    if (settings.detail[0] == '\0' || !ReadDetailCopy(settings.detail, flight.detailImage)) {
+        ReadDetailBesideProgram(flight.detailImage);
+    }
     AllocateFlight(flight);
-    ChooseSaverWindow(preview);
+    ChooseSaverWindow(preview, settings.fit);
     if (!OpenDisplay(0, 0, kFrameWidth, kFrameHeight)) {
         return 1;
     }
@@ -54,8 +58,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         case ScrMode::kPreview:
             return RunSaver(command.window);
         case ScrMode::kSettings:
-            ShowSaverSettings(command.window);
-            return 0;
+            return ShowSaverSettings(command.window) ? 0 : 1;
         case ScrMode::kInvalid:
             break;
     }

@@ -8,18 +8,19 @@
 
 #include "display/display.h"
 #include "display/frame_scale.h"
+#include "display/monitor_layout.h"
 #include "display/win32_frame_header.h"
 
 namespace {
 
 constexpr char kClassName[] = "flyover saver";
 constexpr char kTitle[] = "flyover";
-constexpr char kSettingsText[] = "The flight has nothing to set.";
 // A mouse move of more than this many pixels along either axis ends the full-screen saver.
 constexpr LONG kMouseSlack = 4;
 
 // Set by ChooseSaverWindow and OpenDisplay, and kept for the whole run.
 HWND previewParent;
+bool fitFrame;
 HWND window;
 HDC deviceContext;
 BITMAPINFO frameHeader;
@@ -28,6 +29,12 @@ std::int32_t frameHeight;
 POINT cursorStart;
 bool cursorStartKnown;
 bool ended;
+// Where the frames stand: one placement per monitor full screen, one for a preview. Laid out
+// again when the area's size changes or the monitors do.
+MonitorPlacement placements[kMaxMonitors];
+int placementCount;
+RECT laidOutArea;
+bool layoutStale;
 
 // Ends the saver: its window goes, and QuitRequested answers true from now on.
 void EndSaver() {
@@ -46,6 +53,8 @@ bool IsUserInput(UINT message) {
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
         case WM_XBUTTONDOWN:
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
             return true;
         default:
             return false;
@@ -88,6 +97,15 @@ LRESULT CALLBACK SaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             EndPaint(hwnd, &paint);
             return 0;
         }
+        case WM_DISPLAYCHANGE:
+            if (fullScreen) {
+                SetWindowPos(hwnd, nullptr, GetSystemMetrics(SM_XVIRTUALSCREEN),
+                             GetSystemMetrics(SM_YVIRTUALSCREEN),
+                             GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                             GetSystemMetrics(SM_CYVIRTUALSCREEN), SWP_NOZORDER | SWP_NOACTIVATE);
+                layoutStale = true;
+            }
+            break;
         case WM_CLOSE:
             EndSaver();
             return 0;
@@ -145,6 +163,43 @@ RECT FillArea() {
     return area;
 }
 
+// The monitors found so far, in screen coordinates.
+struct MonitorList {
+    ScreenRect rects[kMaxMonitors];
+    int count;
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM context) {
+    auto& list = *reinterpret_cast<MonitorList*>(context);
+    list.rects[list.count++] =
+        ScreenRect{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+    return list.count < kMaxMonitors;
+}
+
+// Places the frames in `area` (the window's client area) again when its size or the monitors
+// changed since the last time, and clears the window to black for them.
+void LayOutFrames(const RECT& area) {
+    if (!layoutStale && area.right == laidOutArea.right && area.bottom == laidOutArea.bottom) {
+        return;
+    }
+    MonitorList monitors{};
+    if (previewParent == nullptr) {
+        EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+        // From screen coordinates to the window's, whose origin is the virtual screen's.
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        for (int i = 0; i < monitors.count; ++i) {
+            monitors.rects[i].x -= origin.x;
+            monitors.rects[i].y -= origin.y;
+        }
+    }
+    placementCount = LayOutMonitors(monitors.rects, monitors.count, area.right, area.bottom,
+                                    fitFrame, frameWidth, frameHeight, placements);
+    PatBlt(deviceContext, 0, 0, area.right, area.bottom, BLACKNESS);
+    laidOutArea = area;
+    layoutStale = false;
+}
+
 // NOTE: Windows stretches the windows of a program that does not say it knows the screen's scale
 // (any setting above 100%) by a blur of its own; a program that says so gets the screen's real
 // pixels. The call is looked up, as Windows before Vista lacks it.
@@ -160,10 +215,11 @@ void UseRealPixels() {
 
 }  // namespace
 
-void ChooseSaverWindow(std::uint32_t preview) {
+void ChooseSaverWindow(std::uint32_t preview, bool fit) {
     // NOTE: a window handle is 32 bits wide in every process, so the decimal number that Windows
     // passes is the whole handle.
     previewParent = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(preview));
+    fitFrame = fit;
 }
 
 bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
@@ -171,6 +227,8 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
     (void)x;
     (void)y;
     ended = false;
+    cursorStartKnown = false;
+    layoutStale = true;
     UseRealPixels();
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     if (!RegisterSaverClass(instance)) {
@@ -193,11 +251,17 @@ void PresentFrame(const std::uint32_t* framebuffer) {
     if (window == nullptr) {
         return;
     }
-    const RECT area = FillArea();
-    const FrameScale scale = ScaleToCover(area.right, area.bottom, frameWidth, frameHeight);
-    StretchDIBits(deviceContext, scale.x, scale.y, frameWidth * scale.factor,
-                  frameHeight * scale.factor, 0, 0, frameWidth, frameHeight, framebuffer,
-                  &frameHeader, DIB_RGB_COLORS, SRCCOPY);
+    LayOutFrames(FillArea());
+    for (int i = 0; i < placementCount; ++i) {
+        const ScreenRect& area = placements[i].area;
+        const FrameScale& scale = placements[i].scale;
+        // A covering frame is cropped at its monitor's edges, not drawn onto the next monitor.
+        IntersectClipRect(deviceContext, area.x, area.y, area.x + area.width, area.y + area.height);
+        StretchDIBits(deviceContext, area.x + scale.x, area.y + scale.y, frameWidth * scale.factor,
+                      frameHeight * scale.factor, 0, 0, frameWidth, frameHeight, framebuffer,
+                      &frameHeader, DIB_RGB_COLORS, SRCCOPY);
+        SelectClipRgn(deviceContext, nullptr);
+    }
 }
 
 bool QuitRequested() {
@@ -223,14 +287,6 @@ void SleepUntilTick(std::uint32_t tick) {
     // by default), so frames come at the first tick past 20 ms, as with a busy poll.
     MsgWaitForMultipleObjectsEx(0, nullptr, ms > 0 ? static_cast<DWORD>(ms) : 0, QS_ALLINPUT,
                                 MWMO_INPUTAVAILABLE);
-}
-
-void ShowSaverSettings(std::uint32_t owner) {
-    HWND ownerWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(owner));
-    if (ownerWindow != nullptr && !IsWindow(ownerWindow)) {
-        ownerWindow = nullptr;
-    }
-    MessageBoxA(ownerWindow, kSettingsText, kTitle, MB_OK | MB_ICONINFORMATION);
 }
 
 std::size_t ProgramFolder(char* folder, std::size_t size) {

@@ -1,5 +1,5 @@
 // The Windows screensaver's side of the display contract (display/display.h): which window the
-// frames go to, the wait between frames, the settings box and the program's folder.
+// frames go to and how they are scaled, the wait between frames and the program's folder.
 // OpenDisplay takes the frame's size and ignores the position; QuitRequested answers the
 // window's messages and is true once the saver is to end.
 #pragma once
@@ -8,16 +8,14 @@
 #include <cstdint>
 
 // Chooses, before OpenDisplay, the saver's window: full screen over every monitor when `preview`
-// is 0, ending on any key, a mouse button, a mouse move of more than a few pixels or a close;
-// otherwise a child window filling the preview window `preview`, ending when that goes away.
-void ChooseSaverWindow(std::uint32_t preview);
+// is 0, one frame on each monitor, ending on any key, a mouse button or wheel, a mouse move of
+// more than a few pixels or a close; otherwise a child window filling the preview window
+// `preview`, ending when that goes away. Each frame covers its monitor or window by the smallest
+// whole factor, or with `fit` fits in it by the largest, centred on black.
+void ChooseSaverWindow(std::uint32_t preview, bool fit);
 
 // Sleeps until ReadTick() reaches `tick`, or less when a message arrives for the saver's window.
 void SleepUntilTick(std::uint32_t tick);
-
-// Shows the message box that says the flight has nothing to set, owned by window `owner` when
-// that is a window (0: none), and returns when it is closed.
-void ShowSaverSettings(std::uint32_t owner);
 
 // Writes the folder the running program lies in, ending in its separator, into the `size` chars
 // at `folder`, and returns its length; 0, with nothing usable written, when it is not known or

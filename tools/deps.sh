@@ -16,7 +16,7 @@ run_packages=(cmake make g++ pkg-config libx11-dev libxi-dev libxext-dev libpng-
 web_packages=("${run_packages[@]}" emscripten nodejs node-acorn python3)
 test_packages=("${web_packages[@]}" libgtest-dev googletest libbenchmark-dev libxtst-dev
     libxdamage-dev openbox fluxbox icewm jwm wmctrl xvfb xauth xdotool x11-utils imagemagick
-    g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
+    g++-mingw-w64-i686 wine wine32:i386 icoutils x11-xserver-utils clang libclang-rt-14-dev
     unzip file dpkg-dev procps util-linux clang-format shellcheck git npm chromium firefox-esr
     xscreensaver desktop-file-utils appstream lintian
     g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 libx11-dev:arm64 libxi-dev:arm64

@@ -4,7 +4,8 @@
 #  - Outside the march, float and double arithmetic is SSE2: no object of the program's own
 #    libraries other than the march's holds an x87 arithmetic instruction.
 #  - The programs are GUI or console executables that import only system DLLs; flyover.exe and
-#    the screensaver flyover.scr are GUI programs.
+#    the screensaver flyover.scr are GUI programs, each with a version resource (wrestool), and
+#    the screensaver has its settings dialog.
 set -euo pipefail
 
 win32_dir=$1
@@ -45,7 +46,7 @@ echo "march: $(grep -cE $'\tfistpll?\\s' <<<"$march") fistp; no x87 arithmetic i
     "$(grep -vE '^march' <<<"$listing" | cut -f1 | sort -u | wc -l) other objects"
 
 # Windows system DLLs, in lower case; anything else (a compiler runtime DLL) is refused.
-system_dlls=' kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll shell32.dll ole32.dll ws2_32.dll ntdll.dll '
+system_dlls=' kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll comdlg32.dll shell32.dll ole32.dll ws2_32.dll ntdll.dll '
 mapfile -t programs < <(find "$win32_dir" \( -name '*.exe' -o -name '*.scr' \) \
     -not -path '*/CMakeFiles/*' -not -path '*/wineprefix*' | sort)
 [ "${#programs[@]}" -gt 0 ] || fail "no programs under $win32_dir"
@@ -59,5 +60,11 @@ done
 for program in flyover.exe flyover.scr; do
     headers=$("$objdump" -p "$win32_dir/bin/$program")
     grep -qE 'Subsystem[[:space:]]+00000002' <<<"$headers" || fail "$program is not a GUI program"
+    resources=$(wrestool -l "$win32_dir/bin/$program")
+    grep -q 'type=version' <<<"$resources" || fail "$program has no version resource"
+    echo "$program: resources $(sed -n 's/.*\[type=\([a-z_ ]*\) offset.*/\1/p' <<<"$resources" |
+        sort -u | tr '\n' ' ')"
 done
+grep -q 'type=dialog' <<<"$(wrestool -l "$win32_dir/bin/flyover.scr")" ||
+    fail "flyover.scr has no settings dialog"
 echo "PASS"
