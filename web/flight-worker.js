@@ -10,18 +10,15 @@ const kDetailBytes = 65536;  // 256 x 256 samples
 // the short waits are set as `sleepFor` sets them).
 const kWakeEarlyMs = 1;
 
-// What display/browser.js reaches from the module. The frame is put into `frame`, a canvas of its
-// own size, and drawn from there into the page's canvas, whose pixels are the device pixels the
-// page gives it: `factor` of them a frame pixel each way, nearest-neighbour.
+// What display/browser.js reaches from the module. The frame goes into the page's canvas as it
+// is, 256x256 pixels; the page sizes that canvas's box by whole device pixels a frame pixel and the
+// browser scales it, nearest-neighbour.
 const host = {
   escapeDown: false,
   stopRequested: false,
   still: false,  // the flight stops once its first drawn image is presented
   canvas: null,
   context: null,
-  frame: null,
-  frameContext: null,
-  factor: 1,
   image: null,
   imageBytes: 0,
   openCanvas(width, height) {
@@ -30,44 +27,22 @@ const host = {
     }
     // NOTE: a canvas gives its context once in every browser; asking again throws in some.
     if (!this.context) {
-      this.frame = new OffscreenCanvas(width, height);
-      this.frameContext = this.frame.getContext('2d', { alpha: false });
+      this.canvas.width = width;
+      this.canvas.height = height;
       this.context = this.canvas.getContext('2d', { alpha: false });
-      if (!this.context || !this.frameContext) {
-        this.context = null;
+      if (!this.context) {
         return false;
       }
       this.image = new ImageData(width, height);
       this.imageBytes = width * height * 4;
-      this.sizeCanvas();
     }
-    this.frameContext.fillStyle = '#000';
-    this.frameContext.fillRect(0, 0, width, height);
-    this.show();
+    this.context.fillStyle = '#000';
+    this.context.fillRect(0, 0, width, height);
     return true;
-  },
-  // The page's canvas at `factor` device pixels a frame pixel; resizing clears its settings.
-  sizeCanvas() {
-    this.canvas.width = this.frame.width * this.factor;
-    this.canvas.height = this.frame.height * this.factor;
-    this.context.imageSmoothingEnabled = false;
-  },
-  show() {
-    this.context.drawImage(this.frame, 0, 0, this.canvas.width, this.canvas.height);
-  },
-  setFactor(factor) {
-    if (factor !== this.factor) {
-      this.factor = factor;
-      if (this.context) {
-        this.sizeCanvas();
-        this.show();
-      }
-    }
   },
   putImage(rgba) {
     this.image.data.set(rgba);
-    this.frameContext.putImageData(this.image, 0, 0);
-    this.show();
+    this.context.putImageData(this.image, 0, 0);
   },
   quitRequested() {
     return this.escapeDown || this.stopRequested;
@@ -189,7 +164,7 @@ function start(detail, still) {
 }
 
 async function saveFrame() {
-  const blob = await host.frame.convertToBlob({ type: 'image/png' });
+  const blob = await host.canvas.convertToBlob({ type: 'image/png' });
   postMessage({ type: 'frame-png', blob });
 }
 
@@ -277,8 +252,6 @@ onmessage = (event) => {
     if (message.down) {
       wakeNow();
     }
-  } else if (message.type === 'scale') {
-    host.setFactor(message.factor);
   } else if (message.type === 'visible') {
     pacing.visible = message.visible;
     if (message.visible) {

@@ -53,40 +53,55 @@
     return null;
   }
 
-  // The canvas at a whole number of device pixels for each frame pixel, placed on the device
-  // pixel grid: in full screen as large as fits, centred; otherwise by the chosen scale, where
-  // Fit is the largest that leaves the controls in view. The worker draws the canvas's pixels at
-  // that factor, so the browser shows them one to one.
-  let worker = null;
-  let shownFactor = 1;
+  // The canvas keeps the frame's 256x256 pixels; its box is a whole number of device pixels for
+  // each of them and starts on a device pixel, so that the browser's nearest-neighbour scaling
+  // (image-rendering: pixelated) shows each frame pixel as a square of whole device pixels. In
+  // full screen it is as large as fits, centred; otherwise by the chosen scale, where Fit is the
+  // largest that fits the window beside the controls (landscape) or above them (portrait).
+  const kNumber = new Intl.NumberFormat('en', { maximumFractionDigits: 1, useGrouping: false });
+
+  // The device pixels a frame pixel for a chosen scale: the CSS multiple, rounded down.
+  const chosenFactor = (value, ratio) => Math.max(1, Math.floor(Number(value) * ratio + 1e-6));
+
+  function fitFactor(ratio) {
+    const body = getComputedStyle(document.body);
+    const room = stage.getBoundingClientRect();
+    // Beside the flight, the side column keeps its least width (that of its items) and the gap.
+    const side = parseFloat(getComputedStyle(controls).minWidth) || 0;
+    const beside = side > 0 ? side + parseFloat(body.columnGap) : 0;
+    const below = side > 0 ? 0 : controls.getBoundingClientRect().bottom - room.bottom;
+    const width = document.documentElement.clientWidth - (room.left + window.scrollX) - beside -
+        parseFloat(body.marginRight);
+    const height = window.innerHeight - (room.top + window.scrollY) - below -
+        parseFloat(body.marginBottom);
+    return Math.max(1, Math.floor((Math.min(width, height) * ratio) / kSide));
+  }
+
   function layout() {
     const ratio = window.devicePixelRatio || 1;
-    const body = getComputedStyle(document.body);
-    let factor;
-    if (document.fullscreenElement === stage) {
-      factor = Math.floor((Math.min(stage.clientWidth, stage.clientHeight) * ratio) / kSide);
-    } else if (scale.value === 'fit') {
-      const shown = canvas.getBoundingClientRect();
-      const below = controls.getBoundingClientRect().bottom - shown.bottom;
-      const width = document.documentElement.clientWidth - parseFloat(body.marginLeft) -
-          parseFloat(body.marginRight);
-      const height = window.innerHeight - (shown.top + window.scrollY) - below -
-          parseFloat(body.marginBottom);
-      factor = Math.floor((Math.min(width, height) * ratio) / kSide);
-    } else {
-      factor = Math.floor(Number(scale.value) * ratio + 1e-6);
+    // Each factor's label says what it shows: device pixels a frame pixel, and CSS pixels a side.
+    for (const option of scale.options) {
+      if (option.value !== 'fit') {
+        const factor = chosenFactor(option.value, ratio);
+        option.textContent = `${factor}× · ${kNumber.format((factor * kSide) / ratio)} px`;
+      }
     }
-    factor = Math.max(1, factor);
-    if (factor !== shownFactor && worker) {
-      shownFactor = factor;
-      worker.postMessage({ type: 'scale', factor });
+    const full = document.fullscreenElement === stage;
+    let factor;
+    if (full) {
+      factor = Math.max(1,
+          Math.floor((Math.min(stage.clientWidth, stage.clientHeight) * ratio) / kSide));
+    } else if (scale.value === 'fit') {
+      factor = fitFactor(ratio);
+    } else {
+      factor = chosenFactor(scale.value, ratio);
     }
     const size = (factor * kSide) / ratio;
     canvas.style.width = `${size}px`;
     canvas.style.height = `${size}px`;
     // In full screen centred on black, otherwise where the page puts it.
     let [baseLeft, baseTop] = [0, 0];
-    if (document.fullscreenElement === stage) {
+    if (full) {
       baseLeft = Math.max(0, Math.floor((stage.clientWidth * ratio - factor * kSide) / 2) / ratio);
       baseTop = Math.max(0, Math.floor((stage.clientHeight * ratio - factor * kSide) / 2) / ratio);
     }
@@ -177,7 +192,7 @@
 
   // Started by index.html's first script.
   const early = window.flyoverEarly || {};
-  worker = early.worker || null;
+  const worker = early.worker || null;
   if (!worker) {
     showState('The flight could not start: this browser refused to start its worker. ' +
         'Serve the page from a web server, for instance with tools/web.sh.');

@@ -152,4 +152,38 @@ function classify(rgb) {
   return counts;
 }
 
-module.exports = { decodePng, encodePng, nativeFrame, classify, kSize };
+// How many pixels of `rgb`, a square of kSize * `factor` pixels a side (top row first), differ
+// from the frame `expected` (kSize a side) shown with each pixel a block of `factor` x `factor`.
+function differingBlocks(rgb, expected, factor) {
+  const side = kSize * factor;
+  let differing = 0;
+  for (let y = 0; y < side; ++y) {
+    for (let x = 0; x < side; ++x) {
+      const at = ((Math.floor(y / factor) * kSize) + Math.floor(x / factor)) * 3;
+      const to = (y * side + x) * 3;
+      differing += expected.compare(rgb, to, to + 3, at, at + 3) !== 0 ? 1 : 0;
+    }
+  }
+  return differing;
+}
+
+// The frame shown in `png`, a screenshot of the canvas at a whole number of pixels a frame pixel:
+// each block's top-left pixel, once every block is one colour; null when one is not.
+function frameOfBlocks(png) {
+  const factor = png.width / kSize;
+  if (!Number.isInteger(factor) || png.height !== png.width) {
+    return null;
+  }
+  const rgb = Buffer.alloc(kSize * kSize * 3);
+  for (let row = 0; row < kSize; ++row) {
+    for (let column = 0; column < kSize; ++column) {
+      const from = (row * factor * png.width + column * factor) * 3;
+      png.rgb.copy(rgb, (row * kSize + column) * 3, from, from + 3);
+    }
+  }
+  return differingBlocks(png.rgb, rgb, factor) === 0 ? rgb : null;
+}
+
+module.exports = {
+  decodePng, encodePng, nativeFrame, classify, differingBlocks, frameOfBlocks, kSize,
+};

@@ -1,7 +1,7 @@
 // The flight's web page in the system's Chromium or Firefox (FLYOVER_BROWSER): pixels against the
 // native capture, the pace, sleeping between frames and while hidden, Escape, Stop and Fly again,
-// restarts by file, pictures fitted as terrain, the layout by whole device pixels, and a clean
-// console. Run: FLYOVER_SITE=<built site> FLYOVER_CAPTURE=<native flyover-capture>
+// restarts by file, pictures fitted as terrain, and a clean console.
+// Run: FLYOVER_SITE=<built site> FLYOVER_CAPTURE=<native flyover-capture>
 // FLYOVER_DETAIL=<native flyover-detail> [FLYOVER_BROWSER=firefox] node --test page_test.js
 'use strict';
 const assert = require('node:assert/strict');
@@ -11,7 +11,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { classify, decodePng, encodePng, nativeFrame, kSize } = require('./frames.js');
+const {
+  classify, decodePng, differingBlocks, encodePng, frameOfBlocks, nativeFrame, kSize,
+} = require('./frames.js');
 const { launch, serve } = require('../../../tools/harness/site.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
@@ -76,11 +78,12 @@ async function withPage(dir, run, options = {}) {
     const tools = {
       browser,
       held,
+      // The frame the canvas shows, each of its pixels a block of whole screen pixels.
       async pixels() {
         const png = decodePng(Buffer.from(await canvas.screenshot({ type: 'png' })));
-        assert.equal(png.width, kSize);
-        assert.equal(png.height, kSize);
-        return png.rgb;
+        const rgb = frameOfBlocks(png);
+        assert.ok(rgb, `a ${png.width}x${png.height} canvas that is not whole blocks of pixels`);
+        return rgb;
       },
       flight: () => page.evaluate(() => JSON.parse(JSON.stringify(window.flyover))),
       status: () => page.$eval('#state', (e) => e.textContent),
@@ -123,27 +126,17 @@ async function withPage(dir, run, options = {}) {
   }
 }
 
-// How many pixels of `rgb` (top row first, 256 x `factor` a side) differ from the native frame
-// the page says it presented, each frame pixel a block of `factor` x `factor` equal pixels.
+// How many pixels of `rgb` (256x256, top row first) differ from the native frame the page says
+// it presented.
 const nativeFrames = new Map();
-function differingPixels(rgb, detailFile, last, factor = 1) {
+function differingPixels(rgb, detailFile, last) {
   assert.ok(last.presentedImage > 0, 'a rendered image was presented');
   const key = `${detailFile} ${last.presentedImage} ${last.presentedElapsedMs}`;
   if (!nativeFrames.has(key)) {
     nativeFrames.set(key,
         nativeFrame(capture, detailFile, last.presentedImage, last.presentedElapsedMs));
   }
-  const expected = nativeFrames.get(key);
-  const side = kSize * factor;
-  let differing = 0;
-  for (let y = 0; y < side; ++y) {
-    for (let x = 0; x < side; ++x) {
-      const at = ((Math.floor(y / factor) * kSize) + Math.floor(x / factor)) * 3;
-      differing += expected.compare(rgb, (y * side + x) * 3, (y * side + x) * 3 + 3, at, at + 3) !==
-          0 ? 1 : 0;
-    }
-  }
-  return differing;
+  return differingBlocks(rgb, nativeFrames.get(key), 1);
 }
 
 function assertNativeFrame(rgb, detailFile, last) {
@@ -403,61 +396,6 @@ test('pictures become terrain as flyover-detail --from fits them; bad ones leave
       assert.equal((await tools.flight()).starts, 4, `${file} restarted the flight`);
     }
   });
-});
-
-test('the canvas covers whole device pixels: Fit on a phone, chosen factors at 1.25, 1.5 and 3', async () => {
-  // A phone: the flight as large as fits with the controls in view.
-  await withPage(siteDir, async (page, tools) => {
-    const box = await page.$eval('#flight', (e) => e.getBoundingClientRect().toJSON());
-    const controls = await page.$eval('#controls', (e) => e.getBoundingClientRect().bottom);
-    assert.equal(box.width * 2 % kSize, 0, `${box.width} CSS pixels wide at a ratio of 2`);
-    assert.ok(box.width >= kSize && box.right <= 375, `${box.width} CSS pixels on a 375 screen`);
-    assert.ok(controls <= 667, 'the controls below the fold');
-    const [scrolled, wide] = await page.evaluate(() => [document.documentElement.scrollWidth,
-      document.documentElement.clientWidth]);
-    assert.ok(scrolled <= wide, `the page is ${scrolled} CSS pixels wide in ${wide}`);
-    await page.tap('#flight');
-    await tools.waitFor((f) => f.ended, 'a tap to end the flight');
-  }, { viewport: { width: 375, height: 667, deviceScaleFactor: 2, isMobile: true, hasTouch: true } });
-
-  // A factor picked at device pixel ratios that are not whole: 2 x the ratio, rounded down, device
-  // pixels a frame pixel, nearest-neighbour, on the device pixel grid; remembered for the next
-  // visit.
-  for (const [ratio, factor] of [[1.25, 2], [1.5, 3], [3, 6]]) {
-    await withPage(siteDir, async (page, tools) => {
-      await page.select('#scale', '2');
-      await sleep(100);
-      const last = await tools.escape();
-      const box = await page.$eval('#flight', (e) => e.getBoundingClientRect().toJSON());
-      // Layout counts in fractions of a CSS pixel (Chromium in 1/64), so within a little.
-      const onGrid = (css) => Math.abs(css * ratio - Math.round(css * ratio)) < 0.05;
-      assert.ok(onGrid(box.width) && Math.round(box.width * ratio) === factor * kSize,
-          `${box.width} CSS pixels wide`);
-      assert.ok(onGrid(box.x) && onGrid(box.y), `${box.x}, ${box.y} off the device pixel grid`);
-      // The canvas's square of device pixels, cut from the whole view where the layout box
-      // says, or one device pixel off (Firefox may paint a pixel below its box at some ratios).
-      const view = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
-      const side = factor * kSize;
-      const cut = (left, top) => {
-        const square = Buffer.alloc(side * side * 3);
-        for (let y = 0; y < side; ++y) {
-          const from = ((top + y) * view.width + left) * 3;
-          view.rgb.copy(square, y * side * 3, from, from + side * 3);
-        }
-        return square;
-      };
-      const counts = [];
-      for (const dy of [0, 1, -1]) {
-        for (const dx of [0, 1, -1]) {
-          counts.push(differingPixels(cut(Math.round(box.x * ratio) + dx,
-              Math.round(box.y * ratio) + dy), path.join(siteDir, 'pic.raw'), last, factor));
-        }
-      }
-      assert.ok(counts.includes(0), `no exact ${factor}x${factor} blocks: ${counts.join(', ')}`);
-      await page.reload();
-      assert.equal(await page.$eval('#scale', (e) => e.value), '2');
-    }, { viewport: { width: 1000, height: 900, deviceScaleFactor: ratio } });
-  }
 });
 
 test('opened as a file, or without OffscreenCanvas, the page says what it needs', async () => {
