@@ -7,10 +7,14 @@
 #    3 and centred (each 3x3 block one colour, equal to a frame that CAPTURE draws over the
 #    "pic.raw" beside the .scr, or over the all-zero image without one, as the screen probe PROBE
 #    of the X11 tests finds); a move of 2 pixels leaves
-#    it running, and a larger move, a key, a mouse button or WM_CLOSE ends it with exit code 0.
+#    it running, and a larger move, a key, a mouse button, the wheel or WM_CLOSE ends it with exit
+#    code 0.
 #  - Preview ("/p HWND", "/p:HWND", in a window that saver_host.exe makes): a child window fills
 #    that window and follows its size, and destroying the window ends the saver with code 0.
-#  - Settings ("/c", "/c:HWND", nothing): a message box, closed with Return, then code 0.
+#  - Settings ("/c", "/c:HWND", nothing): the settings dialog, closed with Return (OK), then code
+#    0. Driven by keys, OK writes the whole frame and a detail image to HKCU\Software\flyover,
+#    Cancel nothing; /s then shows that image fitted (factor 1), and with a detail image that
+#    cannot be read and cover again, the "pic.raw" beside it.
 #  - An unknown form ends with code 2.
 set -euo pipefail
 
@@ -34,6 +38,12 @@ use_frame_check "$(readlink -f "$4")" "$(readlink -f "$3")"
 [ -f "$win32_dir/tests/display/win32_saver_test.exe" ] || fail "no win32_saver_test.exe: build the Windows tree first"
 rm -rf "${work:?}"/*
 start_wine_screen "$prefix" 640x480
+# settings_reg ARGS...: "wine reg ARGS..." in the test's prefix, quietly.
+settings_reg() {
+    WINEPREFIX=$prefix WINEDEBUG=-all wine reg "$@" 2>/dev/null | tr -d '\r'
+}
+# The settings a run before may have left.
+settings_reg delete 'HKCU\Software\flyover' /f >/dev/null || true
 # NOTE: without a window manager Wine waits 2 s for each window it hides to be withdrawn.
 start_wm openbox
 
@@ -171,6 +181,7 @@ press_key_in_saver() {
 press_key_in_saver
 expect_exit 0 5
 end_by /S xdotool click 1
+end_by /s xdotool click 4
 end_by -S "$harness/wine-run.sh" "$prefix" "$host" close "flyover saver"
 
 # --- Preview: 300x200 takes the factor 2 (512x512), centred at (-106, -156).
@@ -218,12 +229,12 @@ launch "$work/bare" "/p:$preview"
 await "a child window in the preview" child_is "flyover saver 300x200"
 destroy_host
 
-# --- Settings: a message box, and the saver ends with code 0 once it is closed.
+# --- Settings: the dialog, and the saver ends with code 0 once it is closed.
 settings() {
     launch "$work/saver" "$@"
     local message x y w h
     message=$(saver_window)
-    echo "message box at $(geometry "$message")"
+    echo "settings dialog at $(geometry "$message")"
     read -r x y w h < <(box "$message")
     xdotool mousemove $((x + w / 2)) $((y + h / 2))
     xdotool windowfocus "$message" 2>/dev/null || true
@@ -240,6 +251,42 @@ destroy_host_quietly() {
     host_pid=
 }
 destroy_host_quietly
+
+# The dialog driven by keys: the focus starts on the whole frame's box; then the detail image's
+# field. OK keeps both, Cancel neither.
+detail_path='Z:'${work//\//\\}'\empty.raw'
+launch "$work/saver" /c
+saver_window >/dev/null
+xdotool key space Tab
+xdotool type "$detail_path"
+xdotool key Return
+expect_exit 0 10
+launch "$work/saver" /c
+saver_window >/dev/null
+xdotool key space Escape
+expect_exit 0 10
+query=$(settings_reg query 'HKCU\Software\flyover')
+echo "$query"
+grep -qE '^ +Fit +REG_DWORD +0x1$' <<<"$query" || fail "the dialog did not keep the whole frame"
+grep -qxF "    Detail    REG_SZ    $detail_path" <<<"$query" ||
+    fail "the dialog did not keep the detail image"
+
+# /s and /p read them: the all-zero image of empty.raw, fitted by 1 on the 640x480 screen.
+pointer_at 320 240
+launch "$work/saver" /s
+saver_window >/dev/null
+shows_frame "$saver_pid" "$work/empty.raw" root fit 1
+xdotool mousemove --sync 380 300
+expect_exit 0 5
+# A detail image that cannot be read gives way to the one beside the saver.
+settings_reg add 'HKCU\Software\flyover' /v Detail /t REG_SZ /d "$detail_path.missing" /f >/dev/null
+settings_reg add 'HKCU\Software\flyover' /v Fit /t REG_DWORD /d 0 /f >/dev/null
+pointer_at 320 240
+launch "$work/saver" /s
+saver_window >/dev/null
+shows_frame "$saver_pid" "$work/saver/pic.raw" root cover 3
+xdotool mousemove --sync 380 300
+expect_exit 0 5
 
 # --- No such form.
 launch "$work/saver" /x
