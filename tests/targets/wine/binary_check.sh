@@ -4,8 +4,8 @@
 #  - Outside the march, float and double arithmetic is SSE2: no object of the program's own
 #    libraries other than the march's holds an x87 arithmetic instruction.
 #  - The programs are GUI or console executables that import only system DLLs; flyover.exe and
-#    the screensaver flyover.scr are GUI programs, each with a version resource (wrestool), and
-#    the screensaver has its settings dialog.
+#    the screensaver flyover.scr are GUI programs, each with a version resource and an icon group
+#    of 16 to 256 pixels (wrestool, icotool), and the screensaver has its settings dialog.
 set -euo pipefail
 
 win32_dir=$1
@@ -57,13 +57,20 @@ for program in "${programs[@]}"; do
     done < <(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers")
     echo "$(basename "$program"): $(awk '/DLL Name:/ {printf "%s ", $3}' <<<"$headers")"
 done
+icon=$(mktemp)
+trap 'rm -f "$icon"' EXIT
 for program in flyover.exe flyover.scr; do
     headers=$("$objdump" -p "$win32_dir/bin/$program")
     grep -qE 'Subsystem[[:space:]]+00000002' <<<"$headers" || fail "$program is not a GUI program"
     resources=$(wrestool -l "$win32_dir/bin/$program")
     grep -q 'type=version' <<<"$resources" || fail "$program has no version resource"
+    grep -q 'type=group_icon' <<<"$resources" || fail "$program has no icon"
+    # NOTE: icotool reads a PNG image (the 256-pixel one) only from a file it can seek in.
+    wrestool -x -t14 "$win32_dir/bin/$program" >"$icon"
+    sizes=$(icotool -l "$icon" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
+    [ "$sizes" = "16 24 32 48 64 128 256 " ] || fail "$program's icon has the sizes $sizes"
     echo "$program: resources $(sed -n 's/.*\[type=\([a-z_ ]*\) offset.*/\1/p' <<<"$resources" |
-        sort -u | tr '\n' ' ')"
+        sort -u | tr '\n' ' ')(icon of ${sizes% } px)"
 done
 grep -q 'type=dialog' <<<"$(wrestool -l "$win32_dir/bin/flyover.scr")" ||
     fail "flyover.scr has no settings dialog"
