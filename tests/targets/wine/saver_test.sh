@@ -12,8 +12,8 @@
 #  - Preview ("/p HWND", "/p:HWND", in a window that saver_host.exe makes): a child window fills
 #    that window and follows its size, and destroying the window ends the saver with code 0.
 #  - Settings ("/c", "/c:HWND", nothing): the settings dialog, closed with Return (OK), then code
-#    0. Driven by keys, OK writes the whole frame and a detail image to HKCU\Software\flyover,
-#    Cancel nothing; /s then shows that image fitted (factor 1), and with a detail image that
+#    0. Driven by keys, OK writes the whole frame and a detail image picked with the file picker
+#    to HKCU\Software\flyover, Cancel nothing; /s then shows that image fitted (factor 1), and with a detail image that
 #    cannot be read and cover again, the "pic.raw" beside it.
 #  - An unknown form ends with code 2.
 set -euo pipefail
@@ -252,13 +252,20 @@ destroy_host_quietly() {
 }
 destroy_host_quietly
 
-# The dialog driven by keys: the focus starts on the whole frame's box; then the detail image's
-# field. OK keeps both, Cancel neither.
+# The id of the visible file picker, when there is one.
+file_picker() {
+    xdotool search --onlyvisible --name '^Detail image$' 2>/dev/null | head -n 1 | grep .
+}
+# The dialog driven by keys: the focus starts on the whole frame's box; Browse... opens the file
+# picker, whose choice fills the detail image's field. OK keeps both, Cancel neither.
 detail_path='Z:'${work//\//\\}'\empty.raw'
 launch "$work/saver" /c
 saver_window >/dev/null
-xdotool key space Tab
+xdotool key space alt+b
+await "the file picker" file_picker >/dev/null
 xdotool type "$detail_path"
+xdotool key Return
+await "the file picker closing" eval '! file_picker >/dev/null'
 xdotool key Return
 expect_exit 0 10
 launch "$work/saver" /c
