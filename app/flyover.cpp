@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/frame_loop.h"
+#include "app/program_detail.h"
 #include "display/display.h"
 #include "render/frame.h"
 #include "terrain/detail_image.h"
@@ -19,10 +20,21 @@ bool StartFlight(Flight& flight) {
     // The detail image lives for the whole run; its stream stays open until the flight ends.
     EndFlight(flight);
     flight.detailImage = DetailImage{};
-    LoadDetailImage(flight.detailStream, flight.detailImage);
+    const bool named = !NothingNamed(kDetailFileName);
+    if (named) {
+        ReadDetailFile(flight.detailStream, kDetailFileName, flight.detailImage);
+    }
+    // Where the working directory has no "pic.raw" at all, the program's own stands in, leaving no
+    // file behind.
+    const bool own = !named && ReadProgramDetail(flight.detailImage);
     AllocateFlight(flight);
     if (!OpenDisplay(kWindowX, kWindowY, kFrameWidth, kFrameHeight)) {
         return false;
+    }
+    // Without either, the empty "pic.raw" is made, but only once the display is open: a run that
+    // cannot show the flight leaves nothing.
+    if (!named && !own) {
+        LoadDetailImage(flight.detailStream, flight.detailImage);
     }
     BeginFlight(flight);
     return true;

@@ -6,33 +6,37 @@
 
 #include "app/flight.h"
 #include "app/frame_loop.h"
+#include "app/program_detail.h"
 #include "app/saver_add.h"
 #include "app/saver_options.h"
 #include "display/display.h"
 #include "display/x11_saver.h"
 #include "render/frame.h"
 #include "terrain/detail_image.h"
+#include "terrain/shipped_detail.h"
 
 namespace {
 
 constexpr int kExitBadUse = 2;
-constexpr char kInstalledDetail[] = "/usr/share/flyover/pic.raw";
 
-// Reads the first detail file that opens: -detail FILE (which must), else the installed one,
-// else the one beside the program; with none the image stays all zero. Creates no file.
-bool ReadSaverDetail(const std::string& path, DetailImage& image, std::string& error) {
-    const std::string directory = ProgramDirectory();
-    const std::string candidates[] = {
-        path.empty() ? kInstalledDetail : path,
-        path.empty() && !directory.empty() ? directory + "/" + kDetailFileName : std::string()};
-    for (const std::string& candidate : candidates) {
-        if (!candidate.empty() && ReadDetailCopy(candidate.c_str(), image)) {
+// Reads -detail FILE when given, else the program's own detail image, else makes the built-in
+// terrain. A FILE that cannot be read is said in one line; by hand that is the end (false), but
+// under a daemon, which would show a failure box, the saver flies the others all the same.
+// Creates no file.
+bool ReadSaverDetail(const SaverOptions& options, DetailImage& image) {
+    const std::string& path = options.detailPath;
+    if (!path.empty()) {
+        if (ReadDetailCopy(path.c_str(), image)) {
             return true;
         }
+        std::fprintf(stderr, "flyover-saver: -detail %s: %s\n", path.c_str(),
+                     DetailFileProblem(path.c_str()));
+        if (!options.underDaemon) {
+            return false;
+        }
     }
-    if (!path.empty()) {
-        error = "-detail " + path + ": " + DetailFileProblem(path.c_str());
-        return false;
+    if (!ReadProgramDetail(image)) {
+        MakeShippedDetail(image);
     }
     return true;
 }
@@ -55,8 +59,7 @@ int main(int argc, char** argv) {
             break;
     }
     Flight flight;
-    if (!ReadSaverDetail(options.detailPath, flight.detailImage, error)) {
-        std::fprintf(stderr, "flyover-saver: %s\n", error.c_str());
+    if (!ReadSaverDetail(options, flight.detailImage)) {
         return kExitBadUse;
     }
     AllocateFlight(flight);

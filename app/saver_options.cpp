@@ -11,7 +11,7 @@ const char kSaverUsage[] =
     "  -root          the root window, when XSCREENSAVER_WINDOW is not set\n"
     "  -fit           the largest whole scale that fits, on black (default: cover, cropped)\n"
     "  -detail FILE   the detail image (default: /usr/share/flyover/pic.raw, else the\n"
-    "                 pic.raw beside the program, else zeros)\n"
+    "                 pic.raw beside the program, else the built-in terrain)\n"
     "  -add           add flyover to the display modes in ~/.xscreensaver (once is enough;\n"
     "                 without a list there, the daemon's own list with flyover is written)\n"
     "Each option may also be written with two dashes (--root).\n";
@@ -81,6 +81,10 @@ SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* wind
             windowGiven = true;
         } else if (argument == "-detail") {
             parsed.detailPath = argv[++i];
+            // A name with spaces that a shell split into words is put together again.
+            while (i + 1 < argc && argv[i + 1][0] != '-') {
+                parsed.detailPath.append(" ").append(argv[++i]);
+            }
             if (parsed.detailPath.empty()) {
                 error = "-detail: the file name is empty";
                 return SaverParse::kError;
@@ -94,9 +98,11 @@ SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* wind
             return SaverParse::kError;
         }
     }
+    const bool windowNamed = windowVariable != nullptr && windowVariable[0] != '\0';
+    parsed.underDaemon = root || windowNamed;
     if (windowGiven) {
         parsed.target.window = SaverWindow::kGiven;
-    } else if (windowVariable != nullptr && windowVariable[0] != '\0') {
+    } else if (windowNamed) {
         if (!ParseWindowId(windowVariable, parsed.target.windowId)) {
             error = "XSCREENSAVER_WINDOW: not a window id: " + std::string(windowVariable);
             return SaverParse::kError;

@@ -8,7 +8,8 @@
 
 struct SaverOptions {
     SaverTarget target;
-    std::string detailPath;  // empty: the installed image, else the one beside the program
+    std::string detailPath;    // empty: the program's own image, else the built-in terrain
+    bool underDaemon = false;  // started by a daemon: XSCREENSAVER_WINDOW set, or -root
 };
 
 enum class SaverParse { kRun, kHelp, kAdd, kError };

@@ -2,41 +2,31 @@
 // frames are but asleep between them, or the settings dialog.
 #include <windows.h>
 
-#include <cstring>
-
 #include "app/flight.h"
 #include "app/frame_loop.h"
+#include "app/program_detail.h"
 #include "app/scr_args.h"
 #include "display/display.h"
 #include "display/win32_saver.h"
 #include "display/win32_saver_settings.h"
 #include "render/frame.h"
 #include "terrain/detail_image.h"
+#include "terrain/shipped_detail.h"
 
 namespace {
 
 // The exit code for a command line that is none of the screensaver's forms.
 constexpr int kExitUsage = 2;
 
-// Reads "pic.raw" beside the program when there is one; otherwise the image stays all zero.
-// Creates no file.
-void ReadDetailBesideProgram(DetailImage& image) {
-    static char path[kLongestPath];
-    const std::size_t folder = ProgramFolder(path, sizeof path - sizeof kDetailFileName);
-    if (folder == 0) {
-        return;
-    }
-    std::memcpy(path + folder, kDetailFileName, sizeof kDetailFileName);
-    ReadDetailCopy(path, image);
-}
-
 int RunSaver(std::uint32_t preview) {
     static SaverSettings settings;
     ReadSaverSettings(settings);
     Flight flight;
-    // The detail image the settings name, when it can be read.
-    if (settings.detail[0] == '\0' || !ReadDetailCopy(settings.detail, flight.detailImage)) {
-        ReadDetailBesideProgram(flight.detailImage);
+    // The detail image the settings name, when it can be read; else "pic.raw" beside the
+    // program, else the built-in terrain. Creates no file.
+    if ((settings.detail[0] == '\0' || !ReadDetailCopy(settings.detail, flight.detailImage)) &&
+        !ReadProgramDetail(flight.detailImage)) {
+        MakeShippedDetail(flight.detailImage);
     }
     AllocateFlight(flight);
     ChooseSaverWindow(preview, settings.fit);

@@ -288,17 +288,3 @@ void SleepUntilTick(std::uint32_t tick) {
     MsgWaitForMultipleObjectsEx(0, nullptr, ms > 0 ? static_cast<DWORD>(ms) : 0, QS_ALLINPUT,
                                 MWMO_INPUTAVAILABLE);
 }
-
-std::size_t ProgramFolder(char* folder, std::size_t size) {
-    const DWORD length = GetModuleFileNameA(nullptr, folder, static_cast<DWORD>(size));
-    // A length of `size` means the path was cut short.
-    if (length == 0 || length >= size) {
-        return 0;
-    }
-    std::size_t end = length;
-    while (end > 0 && folder[end - 1] != '\\' && folder[end - 1] != '/') {
-        --end;
-    }
-    folder[end] = '\0';
-    return end;
-}

@@ -1,10 +1,9 @@
 // The Windows screensaver's side of the display contract (display/display.h): which window the
-// frames go to and how they are scaled, the wait between frames and the program's folder.
+// frames go to and how they are scaled, and the wait between frames.
 // OpenDisplay takes the frame's size and ignores the position; QuitRequested answers the
 // window's messages and is true once the saver is to end.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // Chooses, before OpenDisplay, the saver's window: full screen over every monitor when `preview`
@@ -16,10 +15,3 @@ void ChooseSaverWindow(std::uint32_t preview, bool fit);
 
 // Sleeps until ReadTick() reaches `tick`, or less when a message arrives for the saver's window.
 void SleepUntilTick(std::uint32_t tick);
-
-// Writes the folder the running program lies in, ending in its separator, into the `size` chars
-// at `folder`, and returns its length; 0, with nothing usable written, when it is not known or
-// does not fit.
-// NOTE: Windows starts a screensaver with the system folder as its working directory, so the
-// files that come with it are found through this.
-std::size_t ProgramFolder(char* folder, std::size_t size);

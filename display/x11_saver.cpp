@@ -324,14 +324,3 @@ void SleepUntilTick(std::uint32_t tick) {
     pollfd watched[2] = {{ConnectionNumber(saver.display), POLLIN, 0}, {saver.signalFd, POLLIN, 0}};
     ppoll(watched, 2, &timeout, nullptr);
 }
-
-std::string ProgramDirectory() {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) {
-        return {};
-    }
-    const std::string program(path, static_cast<std::size_t>(length));
-    const std::size_t slash = program.rfind('/');
-    return slash == std::string::npos ? std::string() : program.substr(0, slash);
-}

@@ -1,13 +1,12 @@
 // The Linux screensaver's side of the display contract (display/display.h): the flight drawn,
 // scaled, into a window that a screensaver daemon hands it (or the root window, or a window of its
-// own), a sleep between frames, and the program's directory. OpenDisplay takes the frame's size and
+// own), and a sleep between frames. OpenDisplay takes the frame's size and
 // ignores the position; from its call on SIGTERM and SIGINT end the saver, and QuitRequested is
 // true once a signal came, the X server went away, the window was destroyed or its own window
 // was closed. PresentFrame scales each frame to the window's size as it is then.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // Which window the frames go to.
 enum class SaverWindow { kOwn, kGiven, kRoot };
@@ -23,7 +22,3 @@ void ChooseSaverTarget(const SaverTarget& target);
 
 // Sleeps until ReadTick() reaches `tick`, or less when a signal or an X event arrives first.
 void SleepUntilTick(std::uint32_t tick);
-
-// The directory that holds the running program's file, without a trailing slash; empty when it
-// cannot be told.
-std::string ProgramDirectory();

@@ -4,10 +4,7 @@
 
 #include <cerrno>
 
-namespace {
-
-// True when nothing at all, not even a dangling symbolic link, has the name `path`.
-bool NameIsFree(const char* path) {
+bool NothingNamed(const char* path) {
     struct stat info;
 #ifdef _WIN32
     // NOTE: the Windows C library has no lstat, so stat stands in there; making a symbolic link
@@ -18,8 +15,6 @@ bool NameIsFree(const char* path) {
 #endif
     return result != 0 && errno == ENOENT;
 }
-
-}  // namespace
 
 bool ReadDetailFile(std::FILE*& stream, const char* path, DetailImage& image) {
     stream = nullptr;
@@ -59,7 +54,7 @@ const char* DetailFileProblem(const char* path) {
 }
 
 void LoadDetailImage(std::FILE*& stream, DetailImage& image) {
-    if (NameIsFree(kDetailFileName)) {
+    if (NothingNamed(kDetailFileName)) {
         // Append mode creates the file empty and never truncates one that appeared meanwhile.
         if (std::FILE* created = std::fopen(kDetailFileName, "ab")) {
             std::fclose(created);

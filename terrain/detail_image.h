@@ -8,6 +8,9 @@
 // The file the program reads its detail image from, in the working directory.
 inline constexpr char kDetailFileName[] = "pic.raw";
 
+// True when nothing at all, not even a dangling symbolic link, has the name `path`.
+bool NothingNamed(const char* path);
+
 // Opens `stream` read-only and unbuffered on `path` when it names a regular file and reads its
 // first 65,536 bytes into `image`; entries the file does not supply are left as they are. Returns
 // whether the file was opened; `stream` is then the caller's to close, otherwise it is null.

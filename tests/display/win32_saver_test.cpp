@@ -1,7 +1,7 @@
 // The screensaver's window backend inside one Windows process, on a 24-bit screen: the preview's
 // child window holds the frame scaled to cover or fit it and follows its size, the full-screen
 // window holds one scaled frame on each monitor and ends on the input that should end it and on
-// nothing else, and the program's folder is found. Run by saver_test.sh under Wine on its Xvfb
+// nothing else. Run by saver_test.sh under Wine on its Xvfb
 // screen, and by monitors_test.sh on a screen of two monitors, with FLYOVER_EXPECTED_MONITORS
 // set to the number the test must find.
 #include <windows.h>
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "display/display.h"
@@ -289,24 +288,6 @@ TEST(Win32Saver, FullScreenShowsOneFrameOnEachMonitor) {
         SendMessageA(window, WM_CLOSE, 0, 0);
         EXPECT_TRUE(QuitRequested());
     }
-}
-
-TEST(Win32Saver, ProgramFolderIsTheRunningProgramsWithItsSeparator) {
-    char program[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
-    ASSERT_GT(length, 0u);
-    ASSERT_LT(length, sizeof program);
-    char folder[MAX_PATH];
-    const std::size_t size = ProgramFolder(folder, sizeof folder);
-    ASSERT_GT(size, 0u);
-    EXPECT_EQ(std::strlen(folder), size);
-    EXPECT_EQ(folder[size - 1], '\\');
-    EXPECT_EQ(std::strncmp(folder, program, size), 0);
-    EXPECT_EQ(std::strchr(program + size, '\\'), nullptr);
-    // A path that does not fit, even by its terminating zero, gives no folder.
-    EXPECT_EQ(ProgramFolder(folder, length), 0u);
-    EXPECT_EQ(ProgramFolder(folder, 1), 0u);
-    EXPECT_NE(ProgramFolder(folder, length + 1), 0u);
 }
 
 }  // namespace

@@ -21,6 +21,19 @@ start_flyover() {
     track "$FLYOVER_PID"
 }
 
+# Runs, from then on, a copy of the program with no terrain beside it (the build puts pic.raw
+# beside the program, and the program flies that where the working directory has none); skips
+# the case where the terrain is installed, as the program would fly that.
+use_program_alone() {
+    if [[ -e /usr/share/flyover/pic.raw ]]; then
+        echo "SKIP: /usr/share/flyover/pic.raw is installed"
+        exit 77
+    fi
+    mkdir -p "$X11_TEST_DIR/alone"
+    cp "$FLYOVER" "$X11_TEST_DIR/alone/flyover"
+    FLYOVER=$X11_TEST_DIR/alone/flyover
+}
+
 # Fails for a program window that did not appear, telling what became of the program.
 no_window() {
     local state="is still running"
@@ -140,7 +153,9 @@ check_flight() {
 
 case "$CASE" in
 pic_raw_created)
-    # Started in an empty directory, it leaves exactly one empty "pic.raw" there.
+    # Started in an empty directory with no terrain of its own at hand, it leaves exactly one
+    # empty "pic.raw" there.
+    use_program_alone
     start_xvfb
     start_flyover
     [[ -n $(wait_window flyover) ]] || no_window
@@ -296,6 +311,7 @@ escape_other_focus)
 
 escape_held)
     # Escape already down at start: the program shows its window and ends in the first pass.
+    use_program_alone
     start_xvfb
     # NOTE: the server lets go of a client's synthetic key presses when that client disconnects,
     # so xdotool stays connected while the key is to be held.

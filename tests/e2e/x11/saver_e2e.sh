@@ -51,6 +51,12 @@ case_daemon() {
     note_saver_start
     activate_saver_daemon
     shows_frame "$SAVER_DAEMON_MODULE" "$DETAIL" root cover 4
+    # While the module draws, the daemon's window keeps no backing store, which would have the
+    # server draw every frame twice.
+    local window
+    window=$(tr '\0' '\n' <"/proc/$SAVER_DAEMON_MODULE/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
+    xwininfo -id "$window" | grep -q 'Backing Store State: NotUseful' ||
+        fail "the daemon's window keeps its backing store: $(xwininfo -id "$window")"
     deactivate_saver_daemon
 }
 
@@ -101,6 +107,49 @@ case_connection_lost() {
     shows_frame "$SAVER_PID" "$DETAIL" root cover 4
     kill "$XVFB_PID"
     ends_with_code_0 "the X server's end"
+}
+
+# A -detail file that cannot be read: under a daemon (XSCREENSAVER_WINDOW, or -root) one line and
+# the built-in terrain, the shipped one, from a module with no detail file beside it; a name with
+# a space, whether it comes as one word or as two that a shell split, is read.
+case_detail_fallback() {
+    if [[ -e /usr/share/flyover/pic.raw ]]; then
+        echo "SKIPPED: /usr/share/flyover/pic.raw is installed"
+        exit 77
+    fi
+    mkdir "$X11_TEST_DIR/alone"
+    cp "$SAVER" "$X11_TEST_DIR/alone/flyover-saver"
+    SAVER=$X11_TEST_DIR/alone/flyover-saver
+    start_probe_window "$PROBE" 256 256
+    XSCREENSAVER_WINDOW=$WINDOW_ID start_saver -detail "$X11_TEST_DIR/moved.raw"
+    shows_frame "$SAVER_PID" "$DETAIL" "$WINDOW_ID" cover 1
+    kill -TERM "$SAVER_PID"
+    wait "$SAVER_PID"
+    local code=$?
+    [[ $code -eq 0 ]] || fail "exit code $code under XSCREENSAVER_WINDOW"
+    [[ $(<"$X11_TEST_DIR/stderr") == "flyover-saver: -detail $X11_TEST_DIR/moved.raw: no such file" ]] ||
+        fail "stderr: $(<"$X11_TEST_DIR/stderr")"
+    destroy_probe_window
+    start_saver -root -detail "$X11_TEST_DIR/moved.raw"
+    shows_frame "$SAVER_PID" "$DETAIL" root cover 4
+    kill -TERM "$SAVER_PID"
+    wait "$SAVER_PID"
+    code=$?
+    [[ $code -eq 0 && $(wc -l <"$X11_TEST_DIR/stderr") -eq 1 ]] ||
+        fail "-root: exit code $code; stderr: $(<"$X11_TEST_DIR/stderr")"
+    # Every byte 1: the deposit walk's relief, unlike the built-in terrain.
+    mkdir "$X11_TEST_DIR/with space"
+    head -c 65536 /dev/zero | tr '\0' '\001' >"$X11_TEST_DIR/with space/relief.raw"
+    for split in no yes; do
+        if [[ $split == yes ]]; then
+            start_saver -root -detail "$X11_TEST_DIR/with" "space/relief.raw"
+        else
+            start_saver -root -detail "$X11_TEST_DIR/with space/relief.raw"
+        fi
+        shows_frame "$SAVER_PID" "$X11_TEST_DIR/with space/relief.raw" root cover 4
+        kill -TERM "$SAVER_PID"
+        ends_with_code_0 "SIGTERM (split: $split)"
+    done
 }
 
 # expect_refusal CODE ARGS...: the module refuses ARGS with exit code CODE and one line.

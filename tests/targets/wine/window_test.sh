@@ -135,9 +135,15 @@ fly() {
     WINEPREFIX=$prefix wineserver -w
 }
 
-# Started in an empty directory, the program leaves an empty "pic.raw" there.
-mkdir "$work/empty"
-fly "$work/empty"
+# Started in an empty directory, the program flies the terrain beside it and creates nothing.
+mkdir "$work/beside"
+fly "$work/beside"
+[ -z "$(ls -A "$work/beside")" ] || fail "files appeared: $(ls -A "$work/beside")"
+
+# With no terrain beside it either, it leaves an empty "pic.raw" there.
+mkdir "$work/empty" "$work/alone"
+cp "$exe" "$work/alone/flyover.exe"
+exe=$work/alone/flyover.exe fly "$work/empty"
 [ -f "$work/empty/pic.raw" ] || fail "no pic.raw was created"
 [ ! -s "$work/empty/pic.raw" ] || fail "the created pic.raw is not empty"
 [ "$(ls -A "$work/empty")" = pic.raw ] || fail "other files appeared: $(ls -A "$work/empty")"
