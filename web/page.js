@@ -455,6 +455,10 @@
   });
   document.addEventListener('fullscreenchange', layout);
   window.addEventListener('resize', layout);
+  // What the status line and the controls say changes their size, and Fit's room with it.
+  const resized = new ResizeObserver(() => layout());
+  resized.observe(state);
+  resized.observe(controls);
 
   const savedScale = remembered(kScaleKey);
   if (savedScale && [...scale.options].some((option) => option.value === savedScale)) {

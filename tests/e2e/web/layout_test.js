@@ -71,10 +71,11 @@ const devicePixels = (css, ratio) => {
   return Math.round(exact);
 };
 
-test('Fit: the largest whole factor on every screen, the controls in view and finger-sized',
+test('Fit: at least the factor each screen allows, the controls in view and finger-sized',
     async () => {
-  // Landscape and short windows put the controls beside the flight, portrait ones below it.
-  for (const [name, viewport, factor] of [
+  // Landscape and short windows put the controls beside the flight, portrait ones below it. The
+  // least factor for each with the shipped terrain's status line (a shorter one leaves more room).
+  for (const [name, viewport, least] of [
     ['a landscape phone', phone(667, 375, 1), 1],
     ['a landscape phone', phone(667, 375, 2), 2],
     ['a landscape phone', phone(667, 375, 3), 4],
@@ -90,7 +91,8 @@ test('Fit: the largest whole factor on every screen, the controls in view and fi
     await onScreen(viewport, async (page) => {
       const m = await measure(page);
       const shown = devicePixels(m.canvas.width, m.ratio);
-      assert.equal(shown, factor * kSize, `${what}: the flight ${shown} device pixels wide`);
+      assert.ok(shown % kSize === 0 && shown >= least * kSize,
+          `${what}: the flight ${shown} device pixels wide`);
       assert.equal(m.canvas.height, m.canvas.width, what);
       for (const control of m.controls) {
         assert.ok(control.height >= 44 && control.width >= 44,
