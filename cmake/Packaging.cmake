@@ -23,6 +23,9 @@ else()
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
         install(FILES ${flyover_share}/applications/screensavers/flyover-saver.desktop
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+        # The menu's one step that adds the module to a user's list of the daemon's modes.
+        install(FILES ${flyover_share}/applications/flyover-saver-add.desktop
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     endif()
     install(FILES ${flyover_share}/applications/flyover.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

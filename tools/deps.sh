@@ -18,7 +18,8 @@ test_packages=("${web_packages[@]}" libgtest-dev googletest libbenchmark-dev lib
     libxdamage-dev openbox fluxbox icewm jwm wmctrl xvfb xauth xdotool x11-utils imagemagick
     g++-mingw-w64-i686 wine wine32:i386 icoutils x11-xserver-utils clang libclang-rt-14-dev
     unzip file dpkg-dev procps util-linux clang-format shellcheck git npm chromium firefox-esr
-    xscreensaver desktop-file-utils appstream lintian
+    xscreensaver mate-screensaver libglib2.0-bin dconf-gsettings-backend desktop-file-utils
+    appstream lintian
     g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 libx11-dev:arm64 libxi-dev:arm64
     libxext-dev:arm64 libpng-dev:arm64 libwebp-dev:arm64
     libjpeg62-turbo-dev:arm64 libgif-dev:arm64)

@@ -47,6 +47,7 @@ sort >"$work/expected" <<'LIST'
 ./usr/bin/flyover-capture
 ./usr/bin/flyover-detail
 ./usr/libexec/xscreensaver/flyover-saver
+./usr/share/applications/flyover-saver-add.desktop
 ./usr/share/applications/flyover.desktop
 ./usr/share/applications/screensavers/flyover-saver.desktop
 ./usr/share/doc/flyover/changelog.gz
@@ -108,9 +109,10 @@ check_desktop() {
     local share=$1/usr/share module=$1/usr/libexec/xscreensaver/flyover-saver
     local entry=$share/applications/flyover.desktop
     local saver_entry=$share/applications/screensavers/flyover-saver.desktop
+    local add_entry=$share/applications/flyover-saver-add.desktop
     # NOTE: desktop-file-validate hints that the category of screensaver entries is no main
     # category; the desktops list them by it all the same. Warnings and errors fail.
-    desktop-file-validate "$entry" "$saver_entry" >"$work/desktop.log" 2>&1 ||
+    desktop-file-validate "$entry" "$saver_entry" "$add_entry" >"$work/desktop.log" 2>&1 ||
         fail "desktop-file-validate: $(<"$work/desktop.log")"
     ! grep -v ': hint: ' "$work/desktop.log" || fail "desktop-file-validate is not clean"
     grep -qx 'Exec=flyover' "$entry" || fail "the menu entry does not start flyover"
@@ -118,6 +120,8 @@ check_desktop() {
         fail "the menu entry does not start flyover over the shipped terrain"
     grep -qx 'Exec=/usr/libexec/xscreensaver/flyover-saver -root' "$saver_entry" ||
         fail "the screensaver entry does not start the module"
+    grep -qx 'Exec=/usr/libexec/xscreensaver/flyover-saver --add' "$add_entry" ||
+        fail "the entry that adds the module to the daemon's list does not run flyover-saver --add"
     appstreamcli validate --no-net "$share/metainfo/example.flyover.flyover.metainfo.xml" \
         >"$work/appstream.log" 2>&1 || fail "appstreamcli validate: $(<"$work/appstream.log")"
     python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' \
