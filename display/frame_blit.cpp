@@ -1,53 +1,55 @@
 #include "display/frame_blit.h"
 
 #include <algorithm>
-#include <cstring>
 
-namespace {
-
-// One image row from frame row `source` (frameWidth words), each word repeated `factor` times
-// from image column `x` on, clipped to the row.
-void BlitRow(const std::uint32_t* source, std::int32_t frameWidth, std::int32_t factor,
-             std::int32_t x, std::uint32_t* row, std::int32_t width) {
-    std::fill(row, row + width, kOpaqueBlack);
-    // The first frame column that reaches into the row, and where its run of pixels begins.
-    const std::int32_t first = x < 0 ? -x / factor : 0;
-    std::int32_t left = x + first * factor;
-    for (std::int32_t column = first; column < frameWidth && left < width; ++column) {
-        const std::int32_t begin = std::max(left, 0);
-        const std::int32_t end = std::min(left + factor, width);
-        std::fill(row + begin, row + end, source[column] | kOpaqueBlack);
-        left += factor;
+FrameBand BandOf(const MonitorPlacement& placement, std::int32_t frameWidth,
+                 std::int32_t frameHeight) {
+    const ScreenRect& area = placement.area;
+    const FrameScale& scale = placement.scale;
+    const std::int32_t left = area.x + scale.x;
+    const std::int32_t top = area.y + scale.y;
+    const std::int32_t x0 = std::max(area.x, left);
+    const std::int32_t y0 = std::max(area.y, top);
+    const std::int32_t x1 = std::min(area.x + area.width, left + frameWidth * scale.factor);
+    const std::int32_t y1 = std::min(area.y + area.height, top + frameHeight * scale.factor);
+    if (x1 <= x0 || y1 <= y0) {
+        return FrameBand{ScreenRect{0, 0, 0, 0}, 0, 0, scale.factor, left, top};
     }
+    const std::int32_t firstRow = (y0 - top) / scale.factor;
+    const std::int32_t lastRow = (y1 - 1 - top) / scale.factor;
+    return FrameBand{ScreenRect{x0, y0, x1 - x0, y1 - y0},
+                     firstRow,
+                     lastRow - firstRow + 1,
+                     scale.factor,
+                     left,
+                     top};
 }
 
-}  // namespace
+std::int32_t BandRowTop(const FrameBand& band, std::int32_t j) {
+    const std::int32_t top = band.frameTop + (band.firstRow + j) * band.factor;
+    return std::clamp(top, band.shown.y, band.shown.y + band.shown.height);
+}
 
-void BlitScaledFrame(const std::uint32_t* frame, std::int32_t frameWidth, std::int32_t frameHeight,
-                     const FrameScale& scale, std::uint32_t* image, std::int32_t imageWidth,
-                     std::int32_t imageHeight, std::int32_t imageStride) {
-    const std::int32_t factor = scale.factor;
-    std::int32_t drawnRow = -1;  // the frame row (from the top) the previous image row shows
-    const std::uint32_t* previous = nullptr;
-    for (std::int32_t y = 0; y < imageHeight; ++y) {
-        std::uint32_t* row = image + static_cast<std::ptrdiff_t>(y) * imageStride;
-        const std::int32_t offset = y - scale.y;
-        const std::int32_t frameRow = offset >= 0 ? offset / factor : -1;
-        if (frameRow < 0 || frameRow >= frameHeight) {
-            std::fill(row, row + imageWidth, kOpaqueBlack);
-            drawnRow = -1;
-            continue;
+void BlitBand(const std::uint32_t* frame, std::int32_t frameWidth, std::int32_t frameHeight,
+              const FrameBand& band, std::uint32_t* rows, std::int32_t stride) {
+    const std::int32_t factor = band.factor;
+    // The frame column of the band's first pixel, and how many of its pixels the band still shows.
+    const std::int32_t offset = band.shown.x - band.frameLeft;
+    const std::int32_t firstColumn = offset / factor;
+    const std::int32_t firstRun = factor - offset % factor;
+    for (std::int32_t j = 0; j < band.rows; ++j) {
+        // Row r from the top is stored as row frameHeight - 1 - r from the bottom.
+        const std::uint32_t* source =
+            frame + static_cast<std::ptrdiff_t>(frameHeight - 1 - band.firstRow - j) * frameWidth;
+        std::uint32_t* row = rows + static_cast<std::ptrdiff_t>(j) * stride;
+        std::uint32_t* const end = row + band.shown.width;
+        std::int32_t run = firstRun;
+        for (std::int32_t column = firstColumn; column < frameWidth && row < end; ++column) {
+            const std::int32_t count =
+                std::min<std::int32_t>(run, static_cast<std::int32_t>(end - row));
+            std::fill(row, row + count, source[column] | kOpaqueBlack);
+            row += count;
+            run = factor;
         }
-        if (frameRow == drawnRow) {
-            // The rows of one frame row are alike: copy the one just drawn.
-            std::memcpy(row, previous, static_cast<std::size_t>(imageWidth) * sizeof(*row));
-        } else {
-            // Row r from the top is stored as row frameHeight - 1 - r from the bottom.
-            const std::uint32_t* source =
-                frame + static_cast<std::ptrdiff_t>(frameHeight - 1 - frameRow) * frameWidth;
-            BlitRow(source, frameWidth, factor, scale.x, row, imageWidth);
-            drawnRow = frameRow;
-        }
-        previous = row;
     }
 }

@@ -1,5 +1,6 @@
-// The X11 backend of display/x11_saver.h: the frames scaled on this side and sent whole, through
-// shared memory (MIT-SHM) where the server accepts it.
+// The X11 backend of display/x11_saver.h: one flight on each monitor that the window spans, each
+// frame row widened here and sent once (through a shared segment, MIT-SHM, where the server takes
+// it), the server repeating it down its block.
 #include "display/x11_saver.h"
 
 #include <X11/Xlib.h>
@@ -7,8 +8,6 @@
 #include <X11/extensions/XShm.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -18,9 +17,11 @@
 
 #include "display/display.h"
 #include "display/frame_blit.h"
-#include "display/frame_scale.h"
+#include "display/monitor_layout.h"
 #include "display/posix_tick.h"
 #include "display/x11_connection.h"
+#include "display/x11_frame_rows.h"
+#include "display/x11_monitors.h"
 #include "display/x11_title.h"
 
 namespace {
@@ -31,21 +32,24 @@ constexpr int kOwnWindowSize = 512;
 struct SaverDisplay {
     Display* display = nullptr;
     Window window = None;
+    Window root = None;
     Atom protocols = None;  // WM_PROTOCOLS and WM_DELETE_WINDOW, for the saver's own window
     Atom deleteWindow = None;
     Visual* visual = nullptr;
     int depth = 0;
-    GC gc = nullptr;
+    GC gc = nullptr;     // plain copies, for rows sent without a shared segment
+    GC black = nullptr;  // the window's pixels that no frame covers
     std::int32_t frameWidth = 0;
     std::int32_t frameHeight = 0;
     SaverTarget target;  // chosen before OpenDisplay
     int width = 0;       // the window's size as last reported
     int height = 0;
-    FrameScale scale{};
-    XImage* image = nullptr;  // window-sized once a frame has been shown at the current size
-    XShmSegmentInfo shm{};
-    bool shmUsable = false;  // the server has the extension and has not refused a segment
-    bool imageShared = false;
+    bool monitorsKnown = false;  // the server tells its monitors (RandR 1.5)
+    int monitorEvents = 0;       // RandR's first event code
+    bool layoutStale = true;     // the window or the monitors changed since the rows were made
+    bool blackStale = true;      // the black around the frames is to be drawn again
+    FrameRows rows;
+    bool shmUsable = false;  // the server takes shared pixmaps and has not refused a segment
     int signalFd = -1;
     bool endRequested = false;
 };
@@ -100,103 +104,67 @@ Window CreateOwnWindow() {
     return window;
 }
 
-void ReleaseImage() {
-    if (saver.image == nullptr) {
-        return;
-    }
-    if (saver.imageShared) {
-        XShmDetach(saver.display, &saver.shm);
-        XSync(saver.display, False);
-        shmdt(saver.shm.shmaddr);
-        saver.image->data = nullptr;  // not XDestroyImage's to free
-    }
-    XDestroyImage(saver.image);
-    saver.image = nullptr;
-    saver.imageShared = false;
-}
-
-// A window-sized image in a shared segment that the server has attached; null when refused.
-XImage* CreateSharedImage() {
+// Lays one frame out on each monitor's part of the window, as the window and the monitors are
+// now, and makes the rows for it.
+void LayOutFrames() {
     Display* d = saver.display;
-    XImage* image = XShmCreateImage(d, saver.visual, static_cast<unsigned>(saver.depth), ZPixmap,
-                                    nullptr, &saver.shm, static_cast<unsigned>(saver.width),
-                                    static_cast<unsigned>(saver.height));
-    if (image == nullptr) {
-        return nullptr;
+    ScreenRect monitors[kMaxMonitors];
+    const int count = saver.monitorsKnown
+                          ? QueryMonitors(d, saver.window, saver.root, monitors, kMaxMonitors)
+                          : 0;
+    MonitorPlacement placements[kMaxMonitors];
+    const int placed = LayOutMonitors(monitors, count, saver.width, saver.height, saver.target.fit,
+                                      saver.frameWidth, saver.frameHeight, placements);
+    FrameBand bands[kMaxMonitors];
+    for (int i = 0; i < placed; ++i) {
+        bands[i] = BandOf(placements[i], saver.frameWidth, saver.frameHeight);
     }
-    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * image->height;
-    saver.shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    void* address = saver.shm.shmid >= 0 ? shmat(saver.shm.shmid, nullptr, 0) : nullptr;
-    bool attached = false;
-    if (address != nullptr && address != reinterpret_cast<void*>(-1)) {
-        saver.shm.shmaddr = image->data = static_cast<char*>(address);
-        saver.shm.readOnly = True;
-        requestFailed = false;
-        XShmAttach(d, &saver.shm);
-        XSync(d, False);
-        attached = !requestFailed && !connectionLost;
-        if (!attached) {
-            shmdt(address);
-        }
-    }
-    if (saver.shm.shmid >= 0) {
-        // Marked for removal at once: the segment goes when the last of the two detaches.
-        shmctl(saver.shm.shmid, IPC_RMID, nullptr);
-    }
-    if (!attached) {
-        image->data = nullptr;
-        XDestroyImage(image);
-        return nullptr;
-    }
-    return image;
-}
-
-// A window-sized image in this process's memory, for servers that take no shared segment.
-XImage* CreatePlainImage() {
-    const std::size_t bytes = static_cast<std::size_t>(saver.width) * saver.height * 4;
-    char* data = static_cast<char*>(std::malloc(bytes));
-    if (data == nullptr) {
-        return nullptr;
-    }
-    XImage* image = XCreateImage(saver.display, saver.visual, static_cast<unsigned>(saver.depth),
-                                 ZPixmap, 0, data, static_cast<unsigned>(saver.width),
-                                 static_cast<unsigned>(saver.height), 32, saver.width * 4);
-    if (image == nullptr) {
-        std::free(data);
-        return nullptr;
-    }
-    // The words are in this machine's byte order; Xlib converts for a server of the other order.
-    image->byte_order = LSBFirst;
-    return image;
-}
-
-// Makes the image and the frame's placement match the window's current size.
-void FitImageToWindow() {
-    if (saver.image != nullptr && saver.image->width == saver.width &&
-        saver.image->height == saver.height) {
+    ReleaseFrameRows(saver.rows);
+    const bool tried = saver.shmUsable;
+    if (!MakeFrameRows(saver.rows, d, saver.window, saver.visual, saver.depth, bands, placed, tried,
+                       requestFailed)) {
         return;
     }
-    ReleaseImage();
-    saver.scale =
-        saver.target.fit
-            ? ScaleToFit(saver.width, saver.height, saver.frameWidth, saver.frameHeight)
-            : ScaleToCover(saver.width, saver.height, saver.frameWidth, saver.frameHeight);
-    if (saver.shmUsable) {
-        saver.image = CreateSharedImage();
-        saver.imageShared = saver.image != nullptr;
-        // NOTE: a server on another machine, or one kept from this process's memory, refuses
-        // the segment; plain requests serve from then on.
-        saver.shmUsable = saver.imageShared;
-    }
-    if (saver.image == nullptr && !connectionLost) {
-        saver.image = CreatePlainImage();
-    }
+    saver.shmUsable = tried && saver.rows.shared;
+    saver.layoutStale = false;
+    saver.blackStale = true;
 }
 
-void TakeEvent(const XEvent& event) {
+// Paints black every pixel of the window that no frame covers: the margins of fitted frames and
+// what lies outside every monitor.
+void PaintBlack() {
+    Region black = XCreateRegion();
+    XRectangle whole{0, 0, static_cast<unsigned short>(saver.width),
+                     static_cast<unsigned short>(saver.height)};
+    XUnionRectWithRegion(&whole, black, black);
+    Region frame = XCreateRegion();
+    for (int i = 0; i < saver.rows.bandCount; ++i) {
+        const ScreenRect& shown = saver.rows.bands[i].shown;
+        XRectangle covered{static_cast<short>(shown.x), static_cast<short>(shown.y),
+                           static_cast<unsigned short>(shown.width),
+                           static_cast<unsigned short>(shown.height)};
+        XUnionRectWithRegion(&covered, frame, frame);
+    }
+    XSubtractRegion(black, frame, black);
+    if (!XEmptyRegion(black)) {
+        XSetRegion(saver.display, saver.black, black);
+        XFillRectangle(saver.display, saver.window, saver.black, 0, 0,
+                       static_cast<unsigned>(saver.width), static_cast<unsigned>(saver.height));
+    }
+    XDestroyRegion(frame);
+    XDestroyRegion(black);
+    saver.blackStale = false;
+}
+
+void TakeEvent(XEvent& event) {
     if (event.type == ConfigureNotify && event.xconfigure.window == saver.window) {
         saver.width = event.xconfigure.width;
         saver.height = event.xconfigure.height;
+        saver.layoutStale = true;
+    } else if (event.type == Expose && event.xexpose.window == saver.window) {
+        saver.blackStale = true;
+    } else if (saver.monitorsKnown && IsMonitorChange(event, saver.monitorEvents)) {
+        saver.layoutStale = true;
     } else if (event.type == DestroyNotify && event.xdestroywindow.window == saver.window) {
         saver.endRequested = true;
     } else if (event.type == ClientMessage && saver.deleteWindow != None &&
@@ -256,10 +224,28 @@ bool OpenDisplay(std::int32_t, std::int32_t, std::int32_t frameWidth, std::int32
     saver.depth = attributes.depth;
     saver.width = attributes.width;
     saver.height = attributes.height;
-    // Only the window's own changes: the keyboard and the mouse are the daemon's.
-    XSelectInput(d, saver.window, StructureNotifyMask);
+    saver.root = attributes.root;
+    if (saver.target.window == SaverWindow::kGiven && attributes.backing_store != NotUseful) {
+        // NOTE: a daemon's window may keep a backing store, which has the server draw every
+        // frame twice (into the store, then onto the screen); the frames cover it all anyway,
+        // and the daemon destroys the window after the saver.
+        XSetWindowAttributes changed{};
+        changed.backing_store = NotUseful;
+        XChangeWindowAttributes(d, saver.window, CWBackingStore, &changed);
+    }
+    // Only the window's own changes and the monitors': the keyboard and the mouse are the
+    // daemon's.
+    XSelectInput(d, saver.window, StructureNotifyMask | ExposureMask);
+    saver.monitorsKnown = WatchMonitors(d, saver.root, saver.monitorEvents);
     saver.gc = XCreateGC(d, saver.window, 0, nullptr);
-    saver.shmUsable = XShmQueryExtension(d) == True;
+    XGCValues black{};
+    black.foreground = kOpaqueBlack;
+    saver.black = XCreateGC(d, saver.window, GCForeground, &black);
+    int major = 0;
+    int minor = 0;
+    Bool pixmaps = False;
+    saver.shmUsable = XShmQueryVersion(d, &major, &minor, &pixmaps) == True && pixmaps == True &&
+                      XShmPixmapFormat(d) == ZPixmap;
     XSync(d, False);
     return true;
 }
@@ -268,25 +254,17 @@ void PresentFrame(const std::uint32_t* framebuffer) {
     if (connectionLost || saver.endRequested) {
         return;
     }
-    FitImageToWindow();
-    XImage* image = saver.image;
-    if (image == nullptr) {
-        return;
+    if (saver.layoutStale) {
+        LayOutFrames();
+        if (saver.layoutStale) {
+            return;
+        }
     }
-    BlitScaledFrame(framebuffer, saver.frameWidth, saver.frameHeight, saver.scale,
-                    reinterpret_cast<std::uint32_t*>(image->data), image->width, image->height,
-                    image->bytes_per_line / 4);
-    const auto width = static_cast<unsigned>(image->width);
-    const auto height = static_cast<unsigned>(image->height);
-    if (saver.imageShared) {
-        XShmPutImage(saver.display, saver.window, saver.gc, image, 0, 0, 0, 0, width, height,
-                     False);
-        // The server reads the segment while it draws: the next frame waits until it has.
-        XSync(saver.display, False);
-    } else {
-        XPutImage(saver.display, saver.window, saver.gc, image, 0, 0, 0, 0, width, height);
-        XFlush(saver.display);
+    if (saver.blackStale) {
+        PaintBlack();
     }
+    DrawFrameRows(saver.rows, saver.window, saver.gc, framebuffer, saver.frameWidth,
+                  saver.frameHeight);
 }
 
 bool QuitRequested() {

@@ -18,7 +18,7 @@ saver_daemon_missing() {
 
 # start_saver_daemon SAVER DETAIL [ARGS...]: copies the module SAVER and the detail file DETAIL
 # where the user can read them and starts the daemon, its only program the module with -detail
-# and ARGS; returns once the daemon answers. Sets SAVER_DAEMON_USER.
+# and ARGS; returns once the daemon answers. Sets SAVER_DAEMON_USER and SAVER_DAEMON_PID.
 start_saver_daemon() {
     local saver=$1 detail=$2
     shift 2
@@ -40,7 +40,8 @@ SETTINGS
     # NOTE: the daemon launches no module while it runs as root.
     HOME=$home setpriv --reuid="$SAVER_DAEMON_USER" --regid="$(id -g "$SAVER_DAEMON_USER")" \
         --clear-groups xscreensaver --no-splash >"$X11_TEST_DIR/daemon.log" 2>&1 &
-    track $!
+    SAVER_DAEMON_PID=$!
+    track "$SAVER_DAEMON_PID"
     local i
     for ((i = 0; i < 100; ++i)); do
         xscreensaver-command -version >/dev/null 2>&1 && return 0
@@ -49,12 +50,26 @@ SETTINGS
     fail "the daemon did not answer: $(<"$X11_TEST_DIR/daemon.log")"
 }
 
+# Prints the modules that descend from the daemon: other tests may run daemons as the same user.
+saver_daemon_modules() {
+    ps -e -o pid=,ppid=,comm= | awk -v daemon="$SAVER_DAEMON_PID" '
+        { parent[$1] = $2; name[$1] = $3 }
+        END {
+            for (p in name) {
+                if (name[p] != "flyover-saver") continue
+                for (q = parent[p]; q > 1 && q != daemon; q = parent[q]) {}
+                if (q == daemon) print p
+            }
+        }'
+}
+
 # Has the daemon blank the screen and waits for the module it starts; sets SAVER_DAEMON_MODULE.
 activate_saver_daemon() {
     xscreensaver-command -activate >/dev/null || fail "the daemon did not take -activate"
     local i
     for ((i = 0; i < 100; ++i)); do
-        SAVER_DAEMON_MODULE=$(pgrep -u "$SAVER_DAEMON_USER" -x flyover-saver) && return 0
+        SAVER_DAEMON_MODULE=$(saver_daemon_modules)
+        [[ -n $SAVER_DAEMON_MODULE ]] && return 0
         sleep 0.1
     done
     fail "the daemon started no module: $(<"$X11_TEST_DIR/daemon.log")"

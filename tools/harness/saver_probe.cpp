@@ -2,9 +2,10 @@
 // Usage:
 //   saver_probe window WIDTH HEIGHT   makes a window, prints its id, then takes "resize W H"
 //                                     lines on standard input; destroys it at the end of input
-//   saver_probe grab WINDOW|root PIXELS
+//   saver_probe grab WINDOW|root[:WxH+X+Y] PIXELS
 //                                     writes the window's width, height and pixels (0x00RRGGBB,
-//                                     top row first), 32-bit words each, to PIXELS
+//                                     top row first), 32-bit words each, to PIXELS; with a
+//                                     geometry, those of that part of the window alone
 //   saver_probe check PIXELS cover|fit DETAIL LATEST OUT
 //                                     checks that the pixels grabbed show one
 //                                     frame of the flight scaled: every whole-factor block one
@@ -178,21 +179,30 @@ bool FindFrame(const std::vector<std::uint32_t>& frame, const std::vector<bool>&
 }
 
 int GrabWindow(Display* display, const std::string& which, const char* outPath) {
+    const std::size_t colon = which.find(':');
+    const std::string name = which.substr(0, colon);
     const Window window =
-        which == "root" ? DefaultRootWindow(display) : std::strtoul(which.c_str(), nullptr, 0);
+        name == "root" ? DefaultRootWindow(display) : std::strtoul(name.c_str(), nullptr, 0);
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0) {
-        return Fail("no window " + which);
+        return Fail("no window " + name);
     }
-    XImage* image =
-        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    int left = 0;
+    int top = 0;
+    unsigned width = static_cast<unsigned>(attributes.width);
+    unsigned height = static_cast<unsigned>(attributes.height);
+    if (colon != std::string::npos &&
+        XParseGeometry(which.c_str() + colon + 1, &left, &top, &width, &height) !=
+            (WidthValue | HeightValue | XValue | YValue)) {
+        return Fail("not a geometry WxH+X+Y: " + which.substr(colon + 1));
+    }
+    XImage* image = XGetImage(display, window, left, top, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) {
         return Fail("cannot read the window's pixels");
     }
-    std::vector<std::uint32_t> words = {static_cast<std::uint32_t>(attributes.width),
-                                        static_cast<std::uint32_t>(attributes.height)};
-    for (int y = 0; y < attributes.height; ++y) {
-        for (int x = 0; x < attributes.width; ++x) {
+    std::vector<std::uint32_t> words = {width, height};
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
             words.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
         }
     }
@@ -317,8 +327,8 @@ int main(int argc, char** argv) {
         code = GrabWindow(display, argv[2], argv[3]);
     } else {
         code = Fail(
-            "usage: saver_probe window W H | grab WINDOW|root PIXELS | check PIXELS cover|fit "
-            "DETAIL LATEST OUT | same A B");
+            "usage: saver_probe window W H | grab WINDOW|root[:WxH+X+Y] PIXELS | check PIXELS "
+            "cover|fit DETAIL LATEST OUT | same A B");
     }
     XCloseDisplay(display);
     return code;

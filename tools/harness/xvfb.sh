@@ -55,9 +55,14 @@ start_xvfb() {
         3>"$X11_TEST_DIR/display" 2>"$X11_TEST_DIR/xvfb.log" &
     XVFB_PID=$!
     track "$XVFB_PID"
+    wait_display Xvfb
+}
+
+# wait_display NAME: waits up to 20 s for the server $XVFB_PID (called NAME) to write its display
+# number to $X11_TEST_DIR/display, which it does once it is ready for clients, and exports DISPLAY.
+wait_display() {
     local i
-    for ((i = 0; i < 200; ++i)); do
-        # The server writes the display number once it is ready for clients.
+    for ((i = 0; i < 400; ++i)); do
         if [[ $(wc -l <"$X11_TEST_DIR/display") -ge 1 ]]; then
             DISPLAY=:$(<"$X11_TEST_DIR/display")
             export DISPLAY
@@ -66,7 +71,7 @@ start_xvfb() {
         kill -0 "$XVFB_PID" 2>/dev/null || break
         sleep 0.05
     done
-    fail "Xvfb did not start"
+    fail "$1 did not start"
 }
 
 # Starts window manager $1 on $DISPLAY and waits until it manages windows; sets WM_PID.
