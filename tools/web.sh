@@ -60,8 +60,8 @@ cmake --build "$out/wasm" -j "$(nproc)" --target flyover-web >/dev/null
 site="$out/site"
 rm -rf "$site"
 mkdir -p "$site"
-cp web/index.html web/flyover.css web/page.js web/picture.js web/flight-worker.js \
-    web/manifest.webmanifest "$site"/
+cp web/index.html web/flyover.css web/page.js web/png-decode.js web/picture.js \
+    web/flight-worker.js web/manifest.webmanifest "$site"/
 cp "$out/wasm/app/flyover-web.js" "$out/wasm/app/flyover-web.wasm" "$site"/
 cp "$out/native/bin/pic.raw" "$site"/pic.raw
 # The picture size limits, defined once in terrain/picture_grey.h.

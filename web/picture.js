@@ -1,8 +1,9 @@
 // What a dropped or picked file is to the flight: a picture (PNG, JPEG, WebP, GIF), known by its
 // first bytes, sized from its header and checked whole before it is decoded, then decoded to its
-// pixels as stored (no colour profile, gamma or EXIF orientation) for the module to make grey as
-// flyover-detail --from does; pictures that cannot decode the same everywhere (SVG, HEIC, AVIF)
-// refused; or any other file, read as a raw detail image. Used by page.js.
+// pixels as stored (no colour profile, gamma or EXIF orientation; PNG by png-decode.js, the rest
+// by the browser) for the module to make grey as flyover-detail --from does; pictures that
+// cannot decode the same everywhere (SVG, HEIC, AVIF) refused; or any other file, read as a raw
+// detail image. Used by page.js.
 'use strict';
 
 const flyoverPicture = (() => {
@@ -113,33 +114,6 @@ const flyoverPicture = (() => {
     return jpegSize(file);
   }
 
-  // The PNG without the chunks that make a browser change its colours (gamma, chromaticities,
-  // colour profiles, EXIF), or null unless every chunk is whole and passes its check, up to its
-  // end chunk: some browsers decode a damaged PNG without a word, as far as it goes.
-  function plainPng(b) {
-    const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
-    const kept = [b.subarray(0, 8)];
-    const dropped = ['gAMA', 'cHRM', 'sRGB', 'iCCP', 'cICP', 'mDCv', 'cLLi', 'eXIf'];
-    for (let at = 8; at + 12 <= b.length;) {
-      const length = view.getUint32(at);
-      if (at + 12 + length > b.length) {
-        return null;
-      }
-      if (crc32(b.subarray(at + 4, at + 8 + length)) !== view.getUint32(at + 8 + length)) {
-        return null;
-      }
-      const type = String.fromCharCode(...b.subarray(at + 4, at + 8));
-      if (!dropped.includes(type)) {
-        kept.push(b.subarray(at, at + 12 + length));
-      }
-      if (type === 'IEND') {
-        return kept;
-      }
-      at += 12 + length;
-    }
-    return null;
-  }
-
   // The JPEG without its EXIF and colour profile segments, or null unless every segment is
   // whole, each scan's data is followed by a marker, and the end-of-image marker comes after the
   // last scan: a browser may decode a truncated JPEG without a word, making up the rest.
@@ -210,12 +184,9 @@ const flyoverPicture = (() => {
     return all;
   }
 
-  // The parts of a whole picture file the browser is to decode, or null when it is damaged or
-  // truncated.
+  // The parts of a whole JPEG, WebP or GIF file the browser is to decode, or null when it is
+  // damaged or truncated.
   function checkedParts(type, b) {
-    if (type === 'PNG') {
-      return plainPng(b);
-    }
     if (type === 'JPEG') {
       return plainJpeg(b);
     }
@@ -223,21 +194,6 @@ const flyoverPicture = (() => {
       return webpIntact(b) ? [b] : null;
     }
     return b.length > 0 && b[b.length - 1] === 0x3b ? [b] : null;  // the GIF trailer
-  }
-
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) {
-      c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    }
-    return c >>> 0;
-  });
-  function crc32(bytes) {
-    let c = 0xffffffff;
-    for (const byte of bytes) {
-      c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
-    }
-    return (c ^ 0xffffffff) >>> 0;
   }
 
   // The picture's pixels, `width` x `height`, 4 bytes each (red, green, blue, alpha), decoded
@@ -297,7 +253,15 @@ const flyoverPicture = (() => {
       return { refused: 'JPEG pictures in CMYK cannot be used: they do not decode to the same ' +
           'colours everywhere' };
     }
-    const parts = checkedParts(type, new Uint8Array(await file.arrayBuffer()));
+    const whole = new Uint8Array(await file.arrayBuffer());
+    if (type === 'PNG') {
+      try {
+        return { pixels: await flyoverPng.decode(whole), said: `${named}, fitted as terrain` };
+      } catch (error) {
+        return { refused: `this PNG could not be decoded: ${error.message}` };
+      }
+    }
+    const parts = checkedParts(type, whole);
     if (!parts) {
       return { refused: `this ${type} could not be decoded: it is damaged or cut short` };
     }

@@ -1,4 +1,6 @@
-// PNG through libpng: every chunk's check must pass up to the end chunk, as the page demands.
+// PNG through libpng, by the rules web/png-decode.js keeps: every chunk's check must pass up to
+// the end chunk, what libpng would pass over with a warning (data past the image, a misplaced or
+// invalid palette or transparency) refuses the file, and of the ancillary chunks only tRNS is read.
 #include <png.h>
 
 #include <csetjmp>
@@ -29,12 +31,13 @@ void ReadPngBytes(png_structp png, png_bytep out, std::size_t length) {
     png_longjmp(png, 1);
 }
 
-// NOTE: libpng warns of things browsers take without a word (a colour profile it does not like,
-// data past the image); those do not refuse a picture.
+// What is left as warnings once benign errors are errors: samples in tRNS outside the bit depth,
+// which match no pixel on either side.
 void IgnorePngWarning(png_structp, png_const_charp) {}
 
 // Reads the header, sizes `picture` and decodes every row into it, then reads on to the end
-// chunk. Returns 1 on success, 0 when the size is refused (`error` set) and longjmps on damage.
+// chunk (a palette or transparency there is out of place). Returns 1 on success, 0 when the size is
+// refused (`error` set) and longjmps on damage.
 int ReadPng(png_structp png, png_infop info, DecodedPicture& picture, std::string& error) {
     png_read_info(png, info);
     if (!SizePicture("PNG", png_get_image_width(png, info), png_get_image_height(png, info),
@@ -42,7 +45,7 @@ int ReadPng(png_structp png, png_infop info, DecodedPicture& picture, std::strin
         return 0;
     }
     // Palettes and grey of fewer than 8 bits to 8-bit samples, transparency to alpha, grey to
-    // RGB; 16-bit samples keep their high byte, as browsers give them.
+    // RGB; 16-bit samples keep their high byte. No gamma or colour transform is set.
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -54,7 +57,7 @@ int ReadPng(png_structp png, png_infop info, DecodedPicture& picture, std::strin
         rows[y] = picture.rgba.data() + y * static_cast<std::size_t>(picture.width) * 4;
     }
     png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+    png_read_end(png, info);
     return 1;
 }
 
@@ -62,6 +65,11 @@ int ReadPng(png_structp png, png_infop info, DecodedPicture& picture, std::strin
 
 bool DecodePng(const std::uint8_t* file, std::size_t size, DecodedPicture& picture,
                std::string& error) {
+    // NOTE: libpng passes over an ancillary chunk before the header when told to skip them.
+    if (size < 16 || std::memcmp(file + 12, "IHDR", 4) != 0) {
+        error = "this PNG could not be decoded: its first chunk is not the header";
+        return false;
+    }
     PngSource source{file, size, 0, {}};
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, FailPng, IgnorePngWarning);
@@ -74,6 +82,10 @@ bool DecodePng(const std::uint8_t* file, std::size_t size, DecodedPicture& pictu
     png_set_read_fn(png, &source, ReadPngBytes);
     // A damaged chunk of any kind, not only one the image needs, refuses the file.
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    png_set_benign_errors(png, 0);
+    // Every ancillary chunk but tRNS passed over unread (its check still made): gamma, colour
+    // profiles and the rest change nothing, and their contents refuse nothing.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_read_struct(&png, &info, nullptr);
         error = "this PNG could not be decoded: " + source.failure;

@@ -10,8 +10,10 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
+const zlib = require('node:zlib');
 
 const { browserName, launch, serve } = require('../../../tools/harness/site.js');
+const { makePng, varied } = require('./png_fixtures.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
 const detailTool = process.env.FLYOVER_DETAIL;
@@ -73,6 +75,38 @@ const accepted = [
 ];
 accepted.push(['JPEG with an EXIF turn', withExifTurn(accepted[11][1])]);
 
+// PNGs made here, each with its own name.
+const made = (name, spec) => scratchFile(`${name}.png`, makePng(spec));
+const palette = Buffer.from(Array.from({ length: 27 }, (_, i) => (i * 37) % 256));
+const rgb8 = { type: 2, depth: 8, sample: varied(8) };
+// Every colour type and bit depth, each filter, Adam7 passes cut short by odd sizes, tRNS keys
+// (16-bit ones equal in the high byte only to some pixels, out-of-range ones), palette indices
+// past the palette and the tRNS entries, split image data, unreadable colour chunks.
+accepted.push(...[
+  ['1-bit grey', { type: 0, depth: 1, sample: varied(1), before: [['tRNS', [0, 3]]] }],
+  ['2-bit grey, interlaced', { width: 17, height: 21, type: 0, depth: 2, interlaced: true,
+    sample: varied(2), before: [['tRNS', [0, 2]]] }],
+  ['4-bit grey', { type: 0, depth: 4, sample: varied(4),
+    before: [['gAMA', [0, 0, 0, 1]], ['iCCP', [1, 2, 3]], ['sRGB', [9]]] }],
+  ['16-bit grey with tRNS', { type: 0, depth: 16, sample: (x, y) => (x % 3) * 0x1234 + (y & 1),
+    before: [['tRNS', [0x12, 0x34]]] }],
+  ['RGB with tRNS', { ...rgb8, before: [['tRNS', [0, 5, 0, 5, 0, 5]]] }],
+  ['16-bit RGB with tRNS, interlaced', { type: 2, depth: 16, interlaced: true,
+    sample: (x, y, c) => ((x + c) % 2) * 0x4321 + (y & 1),
+    before: [['tRNS', [0x43, 0x21, 0x43, 0x21, 0x43, 0x21]]] }],
+  ['2-bit palette, interlaced', { width: 31, height: 16, type: 3, depth: 2, interlaced: true,
+    sample: varied(2), before: [['PLTE', palette.subarray(0, 9)], ['tRNS', [10, 200]]] }],
+  ['4-bit palette past its end', { type: 3, depth: 4, sample: varied(4),
+    before: [['PLTE', palette], ['tRNS', [0, 128, 255, 7]]] }],
+  ['16-bit grey and alpha, interlaced', { width: 16, height: 16, type: 4, depth: 16,
+    interlaced: true, sample: varied(16) }],
+  ['16-bit RGBA', { type: 6, depth: 16, sample: varied(16) }],
+  ['RGBA, interlaced', { width: 40, height: 33, type: 6, depth: 8, interlaced: true,
+    sample: varied(8) }],
+  ['image data in 1-byte chunks', { ...rgb8,
+    chunks: (data) => Array.from(data, (_, i) => ['IDAT', data.subarray(i, i + 1)]) }],
+].map(([name, spec], i) => [`${name} PNG`, made(`made-${i}`, spec)]));
+
 // name, the picture, what the status line says.
 const refused = [
   ['truncated JPEG', cut(accepted[11][1], 0.6), /this JPEG could not be decoded: it is damaged/],
@@ -84,13 +118,48 @@ const refused = [
   ['HEIC', scratchFile('photo.heic', Buffer.concat([Buffer.from('00000018667479706865696300000000' +
       '6d69663168656963', 'hex'), Buffer.alloc(200)])), /HEIC, HEIF and AVIF pictures cannot be/],
   ['CMYK JPEG', convert('cmyk.jpg', base, '-colorspace', 'CMYK'), /JPEG pictures in CMYK cannot/],
+  ['truncated PNG', cut(base, 0.6), /this PNG could not be decoded: it is cut short/],
 ];
 
-// The pictures each browser decodes to other pixels than libpng and the rest: the count of bytes
-// that differ is reported, not held to 0. Firefox moves truecolour PNG samples by one level, tagged
-// or not, and lays translucent pixels on black with other roundings.
-const inexact = { firefox: ['RGB PNG', 'PNG with alpha', 'grey and alpha PNG', 'interlaced PNG',
-  '16-bit PNG', 'large PNG', 'lossless WebP with alpha'] };
+// PNGs that libpng refuses, made here: the page must refuse them as well.
+const damaged = Buffer.from(fs.readFileSync(base));
+damaged[damaged.length >> 1] ^= 1;
+refused.push(['PNG failing a check', scratchFile('damaged.png', damaged), /fails its check/]);
+const again = (data) => Buffer.concat([data, Buffer.alloc(8)]);
+refused.push(...[
+  ['bytes after the zlib stream', { ...rgb8, chunks: (data) => [['IDAT', again(data)]] },
+    /damaged or cut short/],
+  ['a zlib stream cut short', { ...rgb8, chunks: (data) => [['IDAT', data.subarray(0, -1)]] },
+    /damaged or cut short/],
+  ['a wrong zlib check', { ...rgb8, chunks: (data) => [['IDAT',
+    Buffer.concat([data.subarray(0, -1), Buffer.from([~data.at(-1)])])]] }, /damaged or cut short/],
+  // 64 MiB of image data for 16x16 pixels: stopped once past the image's size.
+  ['more image data than its size', { ...rgb8, width: 16, height: 16,
+    data: zlib.deflateSync(Buffer.alloc(64 << 20), { level: 9 }) },
+  /more image data than its size/],
+  ['a row filter past Paeth', { ...rgb8, data: zlib.deflateSync(Buffer.alloc(19 * 70, 5)) },
+    /unknown filter/],
+  ['image data split by a chunk', { ...rgb8,
+    chunks: (data) => [['IDAT', data.subarray(0, 9)], ['tEXt', 'a\0b'],
+      ['IDAT', data.subarray(9)]] }, /split by other chunks/],
+  ['tRNS with alpha', { type: 6, depth: 8, sample: varied(8),
+    before: [['tRNS', [0, 0, 0, 0, 0, 0]]] }, /transparency is misplaced or invalid/],
+  ['tRNS after the image data', { type: 0, depth: 8, sample: varied(8),
+    chunks: (data) => [['IDAT', data], ['tRNS', [0, 1]]] }, /transparency is misplaced/],
+  ['a palette in grey', { type: 0, depth: 8, sample: varied(8), before: [['PLTE', palette]] },
+    /palette is misplaced or invalid/],
+  ['a tRNS longer than the palette', { type: 3, depth: 4, sample: varied(4),
+    before: [['PLTE', palette.subarray(0, 9)], ['tRNS', [1, 2, 3, 4]]] },
+    /transparency is misplaced or invalid/],
+  ['an unknown critical chunk', { ...rgb8, before: [['ABCD', [1]]] }, /does not know \(ABCD\)/],
+  ['a 3-bit header', { type: 0, depth: 3, sample: varied(2) }, /header is invalid/],
+].map(([name, spec, why], i) => [`PNG with ${name}`, made(`bad-${i}`, spec),
+  new RegExp(`this PNG could not be decoded: .*${why.source}`)]));
+
+// The pictures a browser decodes to other pixels than libwebp: the count of bytes that differ is
+// reported, not held to 0. Firefox keeps translucent WebP pixels premultiplied, losing low bits.
+// Every PNG is decoded by the page itself and must match in every browser.
+const inexact = { firefox: ['lossless WebP with alpha'] };
 
 // The detail image flyover-detail --from makes of `file`.
 function fittedByTool(file) {
