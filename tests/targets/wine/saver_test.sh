@@ -5,7 +5,7 @@
 # (win32_saver_test.exe) run on that screen.
 #  - Full screen ("/s", "-s", "/S", "-S"): it covers the screen, topmost, with the frame scaled by
 #    3 and centred (each 3x3 block one colour, equal to a frame that CAPTURE draws over the
-#    "pic.raw" beside the .scr, or over the all-zero image without one, as the screen probe PROBE
+#    "pic.raw" beside the .scr, or over the built-in terrain without one, as the screen probe PROBE
 #    of the X11 tests finds); a move of 2 pixels leaves
 #    it running, and a larger move, a key, a mouse button, the wheel or WM_CLOSE ends it with exit
 #    code 0.
@@ -156,12 +156,13 @@ end_by() {
     "$@"
     expect_exit 0 5
 }
-# Without a pic.raw beside it, the flight is over the all-zero image; a key ends it.
+# Without a pic.raw beside it, the flight is over the built-in terrain, the shipped pic.raw's
+# bytes; a key ends it.
 : >"$work/empty.raw"
 pointer_at 320 240
 launch "$work/bare" -s
 window=$(saver_window)
-shows_frame "$saver_pid" "$work/empty.raw" root cover 3
+shows_frame "$saver_pid" "$win32_dir/bin/pic.raw" root cover 3
 # NOTE: the window manager leaves the keyboard focus where it was; Windows gives it to the saver.
 # Wine may replace the X window behind a Windows one, so the saver's is looked up afresh, and
 # again should it be gone before it takes the focus.
