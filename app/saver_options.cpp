@@ -81,10 +81,6 @@ SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* wind
             windowGiven = true;
         } else if (argument == "-detail") {
             parsed.detailPath = argv[++i];
-            // A name with spaces that a shell split into words is put together again.
-            while (i + 1 < argc && argv[i + 1][0] != '-') {
-                parsed.detailPath.append(" ").append(argv[++i]);
-            }
             if (parsed.detailPath.empty()) {
                 error = "-detail: the file name is empty";
                 return SaverParse::kError;

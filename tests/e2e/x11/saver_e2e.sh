@@ -111,7 +111,7 @@ case_connection_lost() {
 
 # A -detail file that cannot be read: under a daemon (XSCREENSAVER_WINDOW, or -root) one line and
 # the built-in terrain, the shipped one, from a module with no detail file beside it; a name with
-# a space, whether it comes as one word or as two that a shell split, is read.
+# a space is read.
 case_detail_fallback() {
     if [[ -e /usr/share/flyover/pic.raw ]]; then
         echo "SKIPPED: /usr/share/flyover/pic.raw is installed"
@@ -140,16 +140,10 @@ case_detail_fallback() {
     # Every byte 1: the deposit walk's relief, unlike the built-in terrain.
     mkdir "$X11_TEST_DIR/with space"
     head -c 65536 /dev/zero | tr '\0' '\001' >"$X11_TEST_DIR/with space/relief.raw"
-    for split in no yes; do
-        if [[ $split == yes ]]; then
-            start_saver -root -detail "$X11_TEST_DIR/with" "space/relief.raw"
-        else
-            start_saver -root -detail "$X11_TEST_DIR/with space/relief.raw"
-        fi
-        shows_frame "$SAVER_PID" "$X11_TEST_DIR/with space/relief.raw" root cover 4
-        kill -TERM "$SAVER_PID"
-        ends_with_code_0 "SIGTERM (split: $split)"
-    done
+    start_saver -root -detail "$X11_TEST_DIR/with space/relief.raw"
+    shows_frame "$SAVER_PID" "$X11_TEST_DIR/with space/relief.raw" root cover 4
+    kill -TERM "$SAVER_PID"
+    ends_with_code_0 "SIGTERM"
 }
 
 # expect_refusal CODE ARGS...: the module refuses ARGS with exit code CODE and one line.

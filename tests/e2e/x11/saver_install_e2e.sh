@@ -121,6 +121,19 @@ case_xscreensaver() {
     shows_frame "$MODULE" "$DETAIL" root cover 4
     xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
     wait_exit "$MODULE" 2 || fail "the module still runs two seconds after -deactivate"
+    # A detail image whose name has a space, quoted for the shell as the settings dialog writes
+    # it: the daemon's shell hands it over as one word. Every byte 1: the deposit walk's relief.
+    local relief="$USER_HOME/with space/relief.raw"
+    mkdir "$USER_HOME/with space"
+    head -c 65536 /dev/zero | tr '\0' '\001' >"$relief"
+    sed -i "s|flyover-saver --root|& -detail \"$relief\"|" "$settings"
+    grep -qF -- "-detail \"$relief\"" "$settings" || fail "the entry did not take -detail"
+    note_saver_start
+    xscreensaver-command -activate >/dev/null || fail "the daemon did not take -activate again"
+    wait_module "$daemon" 10 || fail "no module with -detail: $(<"$X11_TEST_DIR/daemon.log")"
+    shows_frame "$MODULE" "$relief" root cover 4
+    xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate again"
+    wait_exit "$MODULE" 2 || fail "the module with -detail still runs after -deactivate"
 }
 
 case_mate() {
