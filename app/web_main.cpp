@@ -3,6 +3,7 @@
 // sleep until the next frame is nearly due; and the fitting of a picture into a detail image.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "app/flyover.h"
@@ -10,8 +11,10 @@
 #include "display/browser.h"
 #include "display/display.h"
 #include "terrain/detail_fit.h"
+#include "terrain/detail_image.h"
 #include "terrain/detail_noise.h"
 #include "terrain/picture_grey.h"
+#include "terrain/shipped_detail.h"
 
 namespace {
 
@@ -49,14 +52,30 @@ double MsUntilFrameDue(const FrameLoop& loop) {
     return ticks <= 0 ? 0.0 : ticks - (now - std::floor(now));
 }
 
+// Writes the built-in terrain as "pic.raw" when the page gave none, so that the flight's start-up
+// reads it as it reads any other.
+void ProvideShippedDetail() {
+    if (std::FILE* existing = std::fopen(kDetailFileName, "rb")) {
+        std::fclose(existing);
+        return;
+    }
+    static DetailImage shipped;
+    MakeShippedDetail(shipped);
+    if (std::FILE* file = std::fopen(kDetailFileName, "wb")) {
+        std::fwrite(shipped.cells, 1, kMapCells, file);
+        std::fclose(file);
+    }
+}
+
 }  // namespace
 
 extern "C" {
 
 // Starts the flight from its first frame over the "pic.raw" now in the working directory (the
-// worker's memory file system): the start-up of the programs, then the start tick. Returns false
-// when there is no canvas to draw on.
+// worker's memory file system), or over the built-in terrain when there is none: the start-up of
+// the programs, then the start tick. Returns false when there is no canvas to draw on.
 bool StartWebFlight() {
+    ProvideShippedDetail();
     web.running = false;
     web.imagesRendered = 0;
     web.lastElapsedMs = 0;

@@ -138,8 +138,8 @@ function fitPicture(pixels) {
 }
 
 // Starts the flight from its first frame over `detail` (the bytes of "pic.raw", or null when the
-// page has none), or only shows its first drawn image when `still`; the page is told the 65,536
-// bytes flown.
+// page has none: the module then flies its built-in terrain), or only shows its first drawn image
+// when `still`; the page is told the 65,536 bytes flown.
 function start(detail, still) {
   cancelWake();
   pacing.running = false;

@@ -492,12 +492,13 @@
   stats.hidden = !new URLSearchParams(location.search).has('stats');
   layout();
 
-  // The bytes the programs would read from "pic.raw" beside the page; null when there is none.
+  // The bytes the programs would read from "pic.raw" beside the page; null when there is none,
+  // and the module then flies its built-in terrain, the shipped pic.raw's bytes.
   enqueue(async () => {
     const detail = await early.detail;
     post({ type: 'start', detail: detail && detail.slice(0, kDetailBytes) }, detail ?
       `Flying over pic.raw: ${flyoverPicture.rawSaid(detail.byteLength)}.` :
-      'Flying over the flat plane: there is no pic.raw beside the page.');
+      'Flying over the built-in terrain: there is no pic.raw beside the page.');
   });
 
 })();

@@ -34,7 +34,6 @@ function scratchFile(name, bytes) {
 // A 3,000-byte detail file: its bytes are the first rows, the rest of the image stays zero.
 const shortFile = scratchFile('short.raw',
     Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 37) & 0xff)));
-const emptyFile = scratchFile('zeros.raw', Buffer.alloc(0));
 
 // A copy of the built site, with `detail` as its pic.raw (null: none at all) and the files of
 // `extra` ({ name: bytes }) added or replaced.
@@ -212,18 +211,32 @@ test('the shipped terrain: paced like the programs, asleep between frames and wh
   });
 });
 
-test('no pic.raw: the flat plane; Stop, Fly again, a tap, and the same file picked twice',
+test('no pic.raw: the built-in terrain; Stop, Fly again, a tap, the same file picked twice, saves',
     async () => {
   await withPage(siteWith(null), async (page, tools) => {
-    const flat = classify(await tools.pixels());
-    assert.equal(flat.other, 0);
-    assert.ok(flat.ground > 1000);
-    assert.equal(flat.greys.size, 1, 'one grey level on the flat plane');
-    assert.match(await tools.status(), /flat plane/);
+    assert.match(await tools.status(), /built-in terrain: there is no pic\.raw/);
+    // The saves: the pic.raw flown, and the frame shown as a PNG of its 256x256 pixels.
+    await page.evaluate(() => {
+      HTMLAnchorElement.prototype.click = function () {
+        fetch(this.href).then((r) => r.arrayBuffer()).then((bytes) => {
+          window.saved = { name: this.download, bytes: Array.from(new Uint8Array(bytes)) };
+        });
+      };
+    });
+    const save = async (button) => {
+      await page.evaluate(() => { window.saved = null; });
+      await page.click(button);
+      await page.waitForFunction(() => window.saved);
+      return page.evaluate(() => window.saved);
+    };
 
+    // The built-in terrain is the shipped pic.raw, flown and saved.
+    const shipped = path.join(siteDir, 'pic.raw');
     await page.click('#stop');
     await tools.waitFor((f) => f.ended, 'Stop to end the flight');
-    assertNativeFrame(await tools.pixels(), emptyFile, await tools.lastFrame());
+    assertNativeFrame(await tools.pixels(), shipped, await tools.lastFrame());
+    const builtIn = await save('#save-detail');
+    assert.ok(Buffer.from(builtIn.bytes).equals(fs.readFileSync(shipped)), 'the saved built-in');
     assert.equal(await page.$eval('#stop', (e) => e.textContent), 'Fly again');
     await page.click('#stop');
     await tools.flying(2);
@@ -241,21 +254,6 @@ test('no pic.raw: the flat plane; Stop, Fly again, a tap, and the same file pick
     const last = await tools.escape();
     const shown = await tools.pixels();
     assertNativeFrame(shown, shortFile, last);
-
-    // The saves: the pic.raw flown, and the frame shown as a PNG of its 256x256 pixels.
-    await page.evaluate(() => {
-      HTMLAnchorElement.prototype.click = function () {
-        fetch(this.href).then((r) => r.arrayBuffer()).then((bytes) => {
-          window.saved = { name: this.download, bytes: Array.from(new Uint8Array(bytes)) };
-        });
-      };
-    });
-    const save = async (button) => {
-      await page.evaluate(() => { window.saved = null; });
-      await page.click(button);
-      await page.waitForFunction(() => window.saved);
-      return page.evaluate(() => window.saved);
-    };
     const detail = await save('#save-detail');
     assert.equal(detail.name, 'pic.raw');
     const flown = Buffer.alloc(kSize * kSize);

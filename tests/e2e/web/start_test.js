@@ -30,9 +30,13 @@ function siteWithout(...without) {
 }
 
 // Opens `dir` served with `serveOptions` in `browser`; returns the page, with no uncaught error
-// allowed in it (Firefox reports a worker script it refused as one).
+// allowed in it (Firefox reports a worker script it refused as one). Every site served is closed
+// by closeSites, pass or fail.
+const sites = [];
+const closeSites = () => Promise.all(sites.splice(0).map((site) => site.close()));
 async function open(browser, dir, serveOptions = {}) {
   const site = await serve(dir, serveOptions);
+  sites.push(site);
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => {
@@ -47,7 +51,6 @@ async function open(browser, dir, serveOptions = {}) {
     flight: () => page.evaluate(() => JSON.parse(JSON.stringify(window.flyover))),
     async close() {
       await page.close();
-      await site.close();
       assert.deepEqual(errors, [], 'uncaught errors in the page');
     },
   };
@@ -100,6 +103,7 @@ test('a file the server does not give as it should is named, with what came back
     await visit.close();
   } finally {
     await browser.close();
+    await closeSites();
   }
 });
 
@@ -111,9 +115,15 @@ test('reduced motion: the first image until Fly; Fly and Stop remembered', async
     await page.waitForFunction(() => window.flyover.ended);
     await statusMatches(visit, /reduced motion/);
     assert.equal(await page.$eval('#stop', (e) => e.textContent), 'Fly');
-    // The flight's first drawn image, exactly, and nothing after it.
+    // The flight's first drawn image, exactly, and nothing after it; at 1x a screen pixel is a
+    // frame pixel.
+    await page.select('#scale', '1');
     const shown = await page.$('#flight');
-    const pixels = async () => decodePng(Buffer.from(await shown.screenshot({ type: 'png' }))).rgb;
+    const pixels = async () => {
+      const png = decodePng(Buffer.from(await shown.screenshot({ type: 'png' })));
+      assert.deepEqual([png.width, png.height], [kSize, kSize]);
+      return png.rgb;
+    };
     const still = await pixels();
     const frames = (await visit.flight()).frames;
     const last = frames[frames.length - 1];
@@ -124,7 +134,6 @@ test('reduced motion: the first image until Fly; Fly and Stop remembered', async
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal((await visit.flight()).frames.length, frames.length, 'frames after the first');
     assert.ok((await pixels()).equals(still), 'the canvas changed');
-    assert.equal(still.length, kSize * kSize * 3);
 
     // Fly: the flight moves, and the next visit flies at once; Stop: the next visit is still.
     await page.click('#stop');
@@ -141,5 +150,6 @@ test('reduced motion: the first image until Fly; Fly and Stop remembered', async
     await visit.close();
   } finally {
     await browser.close();
+    await closeSites();
   }
 });
