@@ -257,20 +257,33 @@ destroy_host_quietly
 file_picker() {
     xdotool search --onlyvisible --name '^Detail image$' 2>/dev/null | head -n 1 | grep .
 }
+# has_focus ID: whether window ID has the keyboard focus; if not, it is given it.
+has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return
+    xdotool windowfocus "$1" 2>/dev/null
+    return 1
+}
+# focus WINDOW_ID: waits until the window has the keyboard focus, so that the keys sent next
+# reach it (the window manager may not have given it yet).
+focus() {
+    await "the keyboard focus on $1" has_focus "$1"
+}
 # The dialog driven by keys: the focus starts on the whole frame's box; Browse... opens the file
 # picker, whose choice fills the detail image's field. OK keeps both, Cancel neither.
 detail_path='Z:'${work//\//\\}'\empty.raw'
 launch "$work/saver" /c
-saver_window >/dev/null
+dialog=$(saver_window)
+focus "$dialog"
 xdotool key space alt+b
-await "the file picker" file_picker >/dev/null
+focus "$(await "the file picker" file_picker)"
 xdotool type "$detail_path"
 xdotool key Return
 await "the file picker closing" eval '! file_picker >/dev/null'
+focus "$dialog"
 xdotool key Return
 expect_exit 0 10
 launch "$work/saver" /c
-saver_window >/dev/null
+focus "$(saver_window)"
 xdotool key space Escape
 expect_exit 0 10
 query=$(settings_reg query 'HKCU\Software\flyover')
