@@ -1,7 +1,7 @@
-// How much of a core the page uses, visible and hidden, in each browser, with its frame rate, the
-// gaps between frames and the time to its first drawn image; beside them the browser's share with
-// only a blank page. Core shares count the CPU time of
-// every process of the browser (from /proc), so the workers, the renderer and the compositor.
+// How much of a core the page uses, visible and hidden, in each browser, with the factor Fit
+// chose, its frame rate, the gaps between frames and the time to its first drawn image; beside
+// them the browser's share with only a blank page. Core shares count the CPU time of every process
+// of the browser (from /proc), so the workers, the renderer and the compositor.
 // Usage (after `npm ci` in tools/harness and `tools/web.sh --build`):
 //   node bench/web/idle.js [SITE_DIR] [SECONDS]
 'use strict';
@@ -82,13 +82,16 @@ async function measureBrowser(name, siteDir, seconds) {
     await page.goto(site.url);
     await page.waitForFunction(() => window.flyover.frames.length > 50, { timeout: 20000 });
     const firstImageMs = await page.evaluate(() => window.flyover.firstImageMs);
+    // Device pixels a canvas pixel, as Fit chose them.
+    const factor = await page.$eval('#flight',
+        (e) => Math.round((e.getBoundingClientRect().width * window.devicePixelRatio) / e.width));
     const visible = await measure(page, pid, seconds);
     const other = await browser.newPage();
     await other.bringToFront();
     await sleep(500);
     const hidden = await measure(page, pid, seconds);
-    return { firstImageMs, blank: blank.share, visible: visible.share, hidden: hidden.share,
-      hiddenFrames: hidden.frames.length, ...gapStats(visible.frames) };
+    return { firstImageMs, factor, blank: blank.share, visible: visible.share,
+      hidden: hidden.share, hiddenFrames: hidden.frames.length, ...gapStats(visible.frames) };
   } finally {
     await browser.close();
     await site.close();
@@ -103,10 +106,11 @@ async function reportIdle(siteDir, seconds) {
   }
   console.log(`The page at 1280x800, default scale, ${seconds} s each (share of one core, ` +
       'all browser processes):');
-  console.log('browser    blank  visible  hidden  frames/s  gaps 21-22 ms  gaps min-max  ' +
+  console.log('browser   factor  blank  visible  hidden  frames/s  gaps 21-22 ms  gaps min-max  ' +
       'hidden frames  first image');
   for (const [name, r] of rows) {
-    console.log(`${name.padEnd(9)} ${(100 * r.blank).toFixed(1).padStart(5)}% ` +
+    console.log(`${name.padEnd(9)} ${`${r.factor}x`.padStart(6)} ` +
+        `${(100 * r.blank).toFixed(1).padStart(5)}% ` +
         `${(100 * r.visible).toFixed(1).padStart(7)}% ` +
         `${(100 * r.hidden).toFixed(1).padStart(6)}% ${r.fps.toFixed(1).padStart(9)} ` +
         `${(100 * r.inPace).toFixed(1).padStart(13)}% ${`${r.min}-${r.max} ms`.padStart(13)} ` +
