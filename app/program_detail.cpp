@@ -1,6 +1,6 @@
 #include "app/program_detail.h"
 
-#include <string>
+#include <cstring>
 
 #include "display/program_folder.h"
 #include "terrain/detail_image.h"
@@ -12,6 +12,9 @@ namespace {
 constexpr char kInstalledDetail[] = "/usr/share/flyover/pic.raw";
 #endif
 
+// Room for the longest path the programs look up beside themselves.
+constexpr std::size_t kPathRoom = 4096;
+
 }  // namespace
 
 bool ReadProgramDetail(DetailImage& image) {
@@ -20,6 +23,11 @@ bool ReadProgramDetail(DetailImage& image) {
         return true;
     }
 #endif
-    const std::string folder = ProgramFolder();
-    return !folder.empty() && ReadDetailCopy((folder + kDetailFileName).c_str(), image);
+    char path[kPathRoom];
+    const std::size_t folder = ProgramFolder(path, sizeof path - sizeof kDetailFileName);
+    if (folder == 0) {
+        return false;
+    }
+    std::memcpy(path + folder, kDetailFileName, sizeof kDetailFileName);
+    return ReadDetailCopy(path, image);
 }

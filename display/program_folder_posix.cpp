@@ -1,19 +1,22 @@
 #include "display/program_folder.h"
 
-#include <climits>
-
 #include <unistd.h>
 
-std::string ProgramFolder() {
+std::size_t ProgramFolder(char* folder, std::size_t size) {
     // NOTE: /proc/self/exe is Linux's; where there is none (the browser's worker) the folder
     // cannot be told.
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    // A link that fills the buffer may have been cut short.
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) {
-        return {};
+    if (size == 0) {
+        return 0;
     }
-    const std::string program(path, static_cast<std::size_t>(length));
-    const std::size_t slash = program.rfind('/');
-    return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+    const ssize_t length = readlink("/proc/self/exe", folder, size);
+    // A link that fills the buffer may have been cut short, and leaves no room for the zero.
+    if (length <= 0 || static_cast<std::size_t>(length) >= size) {
+        return 0;
+    }
+    std::size_t end = static_cast<std::size_t>(length);
+    while (end > 0 && folder[end - 1] != '/') {
+        --end;
+    }
+    folder[end] = '\0';
+    return end;
 }

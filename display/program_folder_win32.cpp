@@ -2,21 +2,19 @@
 
 #include <windows.h>
 
-std::string ProgramFolder() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        // A length of the whole buffer means the path was cut short: read it again with more room.
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(2 * path.size());
+std::size_t ProgramFolder(char* folder, std::size_t size) {
+    if (size == 0 || size > MAXDWORD) {
+        return 0;
     }
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    const DWORD length = GetModuleFileNameA(nullptr, folder, static_cast<DWORD>(size));
+    // A length of the whole buffer means the path was cut short.
+    if (length == 0 || length >= size) {
+        return 0;
+    }
+    std::size_t end = length;
+    while (end > 0 && folder[end - 1] != '\\' && folder[end - 1] != '/') {
+        --end;
+    }
+    folder[end] = '\0';
+    return end;
 }

@@ -24,13 +24,26 @@ constexpr char kSeparator = '/';
 class ProgramFolderTest : public InEmptyDirectory {};
 
 TEST_F(ProgramFolderTest, HoldsTheProgramsFileWhateverTheWorkingDirectory) {
-    const std::string folder = ProgramFolder();
-    ASSERT_FALSE(folder.empty());
+    char buffer[4096];
+    const std::size_t length = ProgramFolder(buffer, sizeof buffer);
+    ASSERT_GT(length, 0u);
+    const std::string folder(buffer);
+    ASSERT_EQ(folder.size(), length);
     EXPECT_EQ(folder.back(), kSeparator);
     EXPECT_TRUE(fs::path(folder).is_absolute()) << folder;
     EXPECT_TRUE(fs::is_regular_file(folder + kOwnFile)) << folder;
     // The working directory, an empty one elsewhere, plays no part.
     EXPECT_NE(fs::canonical(folder), fs::canonical(fs::current_path()));
+}
+
+// Room for less than the whole path gives nothing rather than a folder cut short.
+TEST_F(ProgramFolderTest, TooLittleRoomGivesNothing) {
+    char buffer[4096];
+    const std::size_t length = ProgramFolder(buffer, sizeof buffer);
+    ASSERT_GT(length, 1u);
+    for (const std::size_t room : {std::size_t{0}, std::size_t{1}, length / 2, length}) {
+        EXPECT_EQ(ProgramFolder(buffer, room), 0u) << room;
+    }
 }
 
 }  // namespace
