@@ -63,6 +63,8 @@
   // The device pixels a frame pixel for a chosen scale: the CSS multiple, rounded down.
   const chosenFactor = (value, ratio) => Math.max(1, Math.floor(Number(value) * ratio + 1e-6));
 
+  // Fit's factor: the largest whose canvas fits the window beside the side column's least width,
+  // or above the status line and the controls.
   function fitFactor(ratio) {
     const body = getComputedStyle(document.body);
     const room = stage.getBoundingClientRect();
