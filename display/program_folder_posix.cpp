@@ -4,7 +4,13 @@
 
 std::size_t ProgramFolder(char* folder, std::size_t size) {
     // NOTE: /proc/self/exe is Linux's; where there is none (the browser's worker) the folder
-    // cannot be told.
+    // cannot be told. A WebAssembly build under node sees the host's, which names node itself, not
+    // the module, so it cannot be told there either.
+#ifdef __EMSCRIPTEN__
+    static_cast<void>(folder);
+    static_cast<void>(size);
+    return 0;
+#else
     if (size == 0) {
         return 0;
     }
@@ -19,4 +25,5 @@ std::size_t ProgramFolder(char* folder, std::size_t size) {
     }
     folder[end] = '\0';
     return end;
+#endif
 }

@@ -13,6 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+class ProgramFolderTest : public InEmptyDirectory {};
+
+#ifdef __EMSCRIPTEN__
+// A WebAssembly module has no program file of its own: the one node runs names node.
+TEST_F(ProgramFolderTest, CannotBeToldInWebAssembly) {
+    char buffer[4096];
+    EXPECT_EQ(ProgramFolder(buffer, sizeof buffer), 0u);
+}
+#else
 #ifdef _WIN32
 constexpr char kOwnFile[] = "program_folder_test.exe";
 constexpr char kSeparator = '\\';
@@ -20,8 +29,6 @@ constexpr char kSeparator = '\\';
 constexpr char kOwnFile[] = "program_folder_test";
 constexpr char kSeparator = '/';
 #endif
-
-class ProgramFolderTest : public InEmptyDirectory {};
 
 TEST_F(ProgramFolderTest, HoldsTheProgramsFileWhateverTheWorkingDirectory) {
     char buffer[4096];
@@ -45,5 +52,6 @@ TEST_F(ProgramFolderTest, TooLittleRoomGivesNothing) {
         EXPECT_EQ(ProgramFolder(buffer, room), 0u) << room;
     }
 }
+#endif
 
 }  // namespace
