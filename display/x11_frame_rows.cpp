@@ -41,10 +41,20 @@ bool MakeFrameRows(FrameRows& rows, Display* display, Window window, Visual* vis
     rows.display = display;
     rows.bandCount = count;
     std::size_t words = 0;
+    std::size_t rowCount = 0;
     for (int i = 0; i < count; ++i) {
         rows.bands[i] = bands[i];
         rows.firstWord[i] = words;
         words += static_cast<std::size_t>(bands[i].shown.width) * bands[i].rows;
+        rowCount += static_cast<std::size_t>(bands[i].rows);
+    }
+    // Held like the words, by plain pointers that ReleaseFrameRows frees, so that the X
+    // resources they name stay reachable for as long as the module runs.
+    rows.pixmaps = static_cast<Pixmap*>(std::calloc(rowCount + 1, sizeof(Pixmap)));
+    rows.fills = static_cast<GC*>(std::calloc(rowCount + 1, sizeof(GC)));
+    if (rows.pixmaps == nullptr || rows.fills == nullptr) {
+        ReleaseFrameRows(rows);
+        return false;
     }
     // Never empty, so that every band has an address.
     const std::size_t bytes = (words + 1) * sizeof(std::uint32_t);
@@ -57,6 +67,7 @@ bool MakeFrameRows(FrameRows& rows, Display* display, Window window, Visual* vis
     if (rows.words == nullptr) {
         rows.words = static_cast<std::uint32_t*>(std::malloc(bytes));
         if (rows.words == nullptr) {
+            ReleaseFrameRows(rows);
             return false;
         }
     }
@@ -86,21 +97,22 @@ bool MakeFrameRows(FrameRows& rows, Display* display, Window window, Visual* vis
                                                          static_cast<unsigned>(depth))
                                       : XCreatePixmap(display, window, width, 1,
                                                       static_cast<unsigned>(depth));
-            rows.pixmaps.push_back(values.tile);
-            rows.fills.push_back(
-                XCreateGC(display, window, GCFillStyle | GCTile | GCTileStipXOrigin, &values));
+            rows.pixmaps[rows.rowCount] = values.tile;
+            rows.fills[rows.rowCount] =
+                XCreateGC(display, window, GCFillStyle | GCTile | GCTileStipXOrigin, &values);
+            ++rows.rowCount;
         }
     }
     return true;
 }
 
 void ReleaseFrameRows(FrameRows& rows) {
-    for (GC fill : rows.fills) {
-        XFreeGC(rows.display, fill);
+    for (std::size_t i = 0; i < rows.rowCount; ++i) {
+        XFreeGC(rows.display, rows.fills[i]);
+        XFreePixmap(rows.display, rows.pixmaps[i]);
     }
-    for (Pixmap pixmap : rows.pixmaps) {
-        XFreePixmap(rows.display, pixmap);
-    }
+    std::free(rows.fills);
+    std::free(rows.pixmaps);
     for (int i = 0; i < rows.bandCount; ++i) {
         if (rows.images[i] != nullptr) {
             rows.images[i]->data = nullptr;  // the rows' memory, not XDestroyImage's to free

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "display/frame_blit.h"
 #include "display/monitor_layout.h"
@@ -22,8 +21,9 @@ struct FrameRows {
     XShmSegmentInfo shm{};
     bool shared = false;             // the words are a segment that the server has attached
     XImage* images[kMaxMonitors]{};  // each band as an image, to send its rows when not shared
-    std::vector<Pixmap> pixmaps;     // one per band row, the bands in order
-    std::vector<GC> fills;           // one per band row, tiled with its pixmap
+    std::size_t rowCount = 0;        // the rows of every band
+    Pixmap* pixmaps = nullptr;       // one per band row, the bands in order
+    GC* fills = nullptr;             // one per band row, tiled with its pixmap
 };
 
 // Makes the rows of `count` bands for `window` (of `visual` and `depth`, 32 bits a pixel): in a

@@ -50,13 +50,16 @@ int ReadPng(png_structp png, png_infop info, DecodedPicture& picture, std::strin
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = picture.rgba.data() + y * static_cast<std::size_t>(picture.width) * 4;
+    // Row by row into the picture: a failure longjmps out of here, past any destructor, so this
+    // frame owns nothing that would need one.
+    const std::size_t stride = static_cast<std::size_t>(picture.width) * 4;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y) {
+            png_read_row(png, picture.rgba.data() + y * stride, nullptr);
+        }
     }
-    png_read_image(png, rows.data());
     png_read_end(png, info);
     return 1;
 }
