@@ -19,7 +19,7 @@ const seal = path.resolve(__dirname, '../../../tools/seal_site.sh');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'flyover-update-test-'));
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 
-const kScripts = ['page.js', 'picture.js', 'flight-worker.js', 'flyover-web.js'];
+const kScripts = ['page.js', 'png-decode.js', 'picture.js', 'flight-worker.js', 'flyover-web.js'];
 const kHour = 3600 * 1000;
 
 // Puts into `dir` the built site with each script and index.html marking itself as of build
