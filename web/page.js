@@ -4,6 +4,11 @@
 'use strict';
 
 (() => {
+  // index.html's first script says why when one of the page's scripts did not load; nothing
+  // flies then.
+  if ((window.flyoverEarly || {}).scriptFailed) {
+    return;
+  }
   const kSide = flyoverPicture.side;
   const kDetailBytes = flyoverPicture.detailBytes;  // the rest of a longer file is not read
   const kStatsFrames = 50;

@@ -107,6 +107,31 @@ test('a file the server does not give as it should is named, with what came back
   }
 });
 
+test('a page script that does not load is named, with what came back', async () => {
+  const cases = [
+    [siteWithout('page.js'), {}, /page\.js could not be loaded: 404 Not Found/],
+    [siteWithout('picture.js'), {}, /picture\.js could not be loaded: 404 Not Found/],
+    [siteWithout('png-decode.js'), {}, /png-decode\.js could not be loaded: 404 Not Found/],
+    [siteDir, { types: { 'picture.js': 'image/png' } },
+      /picture\.js came as image\/png, not as JavaScript/],
+  ];
+  const browser = await launch();
+  try {
+    for (const [dir, options, said] of cases) {
+      const visit = await open(browser, dir, options);
+      await statusMatches(visit, said);
+      assert.doesNotMatch(await visit.status(), /browser/, 'the browser blamed');
+      // Nothing flies, even where page.js itself loaded.
+      assert.notEqual(await visit.page.evaluate(() => window.flyover?.failed), false);
+      assert.equal(await visit.page.evaluate(() => window.flyover?.starts ?? 0), 0);
+      await visit.close();
+    }
+  } finally {
+    await browser.close();
+    await closeSites();
+  }
+});
+
 test('reduced motion: the first image until Fly; Fly and Stop remembered', async () => {
   const browser = await launch(undefined, undefined, { reducedMotion: true });
   try {
