@@ -1,14 +1,27 @@
 // The flight's Web Worker: it runs the module's start-up and then its frame loop, and sleeps
-// between frames: a timer wakes it shortly before the next frame is due, and it then passes
-// through the loop until the frame is made. It draws into the page's canvas, handed over as an
+// between frames: a timer wakes it shortly before the next frame is due, and it then naps for the
+// moments left (passing through the loop where it cannot nap) until the frame is made. It draws into the page's canvas, handed over as an
 // OffscreenCanvas, and turns pictures into detail images with the module's fitting.
 'use strict';
 
 const kDetailBytes = 65536;  // 256 x 256 samples
-// How long before a frame is due the timer is set for; the passes in between cost little. Timers
+// How long before a frame is due the timer is set for; the nap in between costs nothing. Timers
 // take whole milliseconds and fire up to a millisecond late in Chromium and Firefox alike (once
 // the short waits are set as `sleepFor` sets them).
 const kWakeEarlyMs = 1;
+
+// NOTE: only Atomics.wait blocks a worker for less than a millisecond, and only on shared memory.
+// A shared WebAssembly memory can be made where the page is not cross-origin isolated (the
+// SharedArrayBuffer constructor is then hidden, in Chromium and Firefox alike); nothing notifies
+// this one, so each wait lasts its timeout. Where a browser refuses it, the worker passes through
+// the loop one pass after another instead, spinning through those moments.
+const napCell = (() => {
+  try {
+    return new Int32Array(new WebAssembly.Memory({ initial: 1, maximum: 1, shared: true }).buffer);
+  } catch (error) {
+    return null;
+  }
+})();
 
 // What display/browser.js reaches from the module. The frame goes into the page's canvas as it
 // is, 256x256 pixels; the page sizes that canvas's box by whole device pixels a frame pixel and the
@@ -71,8 +84,10 @@ const pacing = { running: false, visible: true, timer: null, hops: 0, wakes: 0 }
 
 // NOTE: browsers hold a timer set from a timer's task, more than five deep, to at least 4 ms, so
 // the few milliseconds left after a wake-up that came early would become a late frame (Firefox's
-// coarse clock makes such wake-ups common, one frame in fifteen). Each timer is therefore set
-// from a message's task, where the depth starts again.
+// coarse clock makes such wake-ups common, one frame in fifteen). A timer shorter than that is
+// therefore set from a message's task, where the depth starts again; a longer one, as for the
+// wait between frames, is set at once, sparing each frame that message.
+const kLeastHeldMs = 4;  // what a timer set that deep is held to
 const timerSetter = new MessageChannel();
 timerSetter.port1.onmessage = (event) => {
   if (event.data.hop === pacing.hops) {
@@ -83,7 +98,11 @@ timerSetter.port1.onmessage = (event) => {
 // Wakes the flight `delay` whole milliseconds from now, unless cancelWake comes first.
 function sleepFor(delay) {
   pacing.hops += 1;
-  timerSetter.port2.postMessage({ hop: pacing.hops, delay });
+  if (delay >= kLeastHeldMs) {
+    pacing.timer = setTimeout(wake, delay);
+  } else {
+    timerSetter.port2.postMessage({ hop: pacing.hops, delay });
+  }
 }
 
 function cancelWake() {
@@ -103,8 +122,13 @@ function wake() {
   }
   pacing.wakes += 1;
   let due = flight._RunWebFramePass();
-  // The last moments before a frame is due: one pass after another.
+  // The last moments before a frame is due: napped through, then passed.
   while (due >= 0 && due <= kWakeEarlyMs) {
+    // Half the moments left at a time: Firefox's clock moves by whole milliseconds, and a wait
+    // may end a little late.
+    if (napCell && due > 0) {
+      Atomics.wait(napCell, 0, 0, due / 2);
+    }
     due = flight._RunWebFramePass();
   }
   if (due < 0) {
