@@ -78,6 +78,17 @@ count_entries() {
         END { print n + 0 }' "$2"
 }
 
+# flies_once DAEMON DETAIL: activated, the daemon below process DAEMON starts a module that shows
+# exact frames over DETAIL on the root window, and deactivated, it ends the module.
+flies_once() {
+    note_saver_start
+    xscreensaver-command -activate >/dev/null || fail "the daemon did not take -activate"
+    wait_module "$1" 10 || fail "the daemon started no module: $(<"$X11_TEST_DIR/daemon.log")"
+    shows_frame "$MODULE" "$2" root cover 4
+    xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
+    wait_exit "$MODULE" 2 || fail "the module still runs two seconds after -deactivate"
+}
+
 case_xscreensaver() {
     [[ $(id -u) -eq 0 ]] || skip "running the daemon as another user needs root"
     command -v xscreensaver >/dev/null || skip "no xscreensaver"
@@ -115,12 +126,7 @@ case_xscreensaver() {
     index=$(awk '/^programs:/ { start = NR } start && /flyover-saver/ { print NR - start - 1; exit }' \
         "$settings")
     printf 'mode:\t\tone\nselected:\t%s\nfade:\t\tFalse\nunfade:\t\tFalse\n' "$index" >>"$settings"
-    note_saver_start
-    xscreensaver-command -activate >/dev/null || fail "the daemon did not take -activate"
-    wait_module "$daemon" 10 || fail "the daemon started no module: $(<"$X11_TEST_DIR/daemon.log")"
-    shows_frame "$MODULE" "$DETAIL" root cover 4
-    xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
-    wait_exit "$MODULE" 2 || fail "the module still runs two seconds after -deactivate"
+    flies_once "$daemon" "$DETAIL"
     # A detail image whose name has a space, quoted for the shell as the settings dialog writes
     # it: the daemon's shell hands it over as one word. Every byte 1: the deposit walk's relief.
     local relief="$USER_HOME/with space/relief.raw"
@@ -128,12 +134,7 @@ case_xscreensaver() {
     head -c 65536 /dev/zero | tr '\0' '\001' >"$relief"
     sed -i "s|flyover-saver --root|& -detail \"$relief\"|" "$settings"
     grep -qF -- "-detail \"$relief\"" "$settings" || fail "the entry did not take -detail"
-    note_saver_start
-    xscreensaver-command -activate >/dev/null || fail "the daemon did not take -activate again"
-    wait_module "$daemon" 10 || fail "no module with -detail: $(<"$X11_TEST_DIR/daemon.log")"
-    shows_frame "$MODULE" "$relief" root cover 4
-    xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate again"
-    wait_exit "$MODULE" 2 || fail "the module with -detail still runs after -deactivate"
+    flies_once "$daemon" "$relief"
 }
 
 case_mate() {
