@@ -1,7 +1,8 @@
 // The flight's Web Worker: it runs the module's start-up and then its frame loop, and sleeps
 // between frames: a timer wakes it shortly before the next frame is due, and it then naps for the
-// moments left (passing through the loop where it cannot nap) until the frame is made. It draws into the page's canvas, handed over as an
-// OffscreenCanvas, and turns pictures into detail images with the module's fitting.
+// moments left (passing through the loop where it cannot nap) until the frame is made. It draws
+// into the page's canvas, handed over as an OffscreenCanvas, and turns pictures into detail
+// images with the module's fitting.
 'use strict';
 
 const kDetailBytes = 65536;  // 256 x 256 samples
