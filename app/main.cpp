@@ -3,10 +3,9 @@
 #include <cstring>
 
 #include "app/flyover.h"
+#include "tools/common/exit_code.h"
 
 namespace {
-
-constexpr int kExitBadUse = 2;
 
 const char kUsage[] =
     "Usage: flyover [--help | --version]\n"
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         const char* unknown = Is(argv[1], "--version") ? argv[2] : argv[1];
         std::fprintf(stderr, "flyover: unknown argument '%s'\n%s", unknown, kUsage);
-        return kExitBadUse;
+        return kExitFailure;
     }
     return RunFlyover();
 }

@@ -14,10 +14,9 @@
 #include "render/frame.h"
 #include "terrain/detail_image.h"
 #include "terrain/shipped_detail.h"
+#include "tools/common/options.h"
 
 namespace {
-
-constexpr int kExitBadUse = 2;
 
 // Reads -detail FILE when given, else the program's own detail image, else makes the built-in
 // terrain. A FILE that cannot be read is said in one line; by hand that is the end (false), but
@@ -46,21 +45,18 @@ bool ReadSaverDetail(const SaverOptions& options, DetailImage& image) {
 int main(int argc, char** argv) {
     SaverOptions options;
     std::string error;
-    switch (ParseSaverOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), options, error)) {
-        case SaverParse::kHelp:
-            std::fputs(kSaverUsage, stdout);
-            return 0;
-        case SaverParse::kAdd:
-            return AddSaverForUser(std::getenv("HOME"));
-        case SaverParse::kError:
-            std::fprintf(stderr, "flyover-saver: %s\n", error.c_str());
-            return kExitBadUse;
-        case SaverParse::kRun:
-            break;
+    const SaverParse parse =
+        ParseSaverOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), options, error);
+    if (parse == SaverParse::kAdd) {
+        return AddSaverForUser(std::getenv("HOME"));
+    }
+    if (parse != SaverParse::kRun) {
+        return EndBeforeRun(parse == SaverParse::kHelp ? ParseOutcome::kHelp : ParseOutcome::kError,
+                            "flyover-saver", SaverUsage(), error, stdout, stderr);
     }
     Flight flight;
     if (!ReadSaverDetail(options, flight.detailImage)) {
-        return kExitBadUse;
+        return kExitFailure;
     }
     AllocateFlight(flight);
     ChooseSaverTarget(options.target);

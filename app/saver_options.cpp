@@ -2,31 +2,65 @@
 
 #include <charconv>
 
-const char kSaverUsage[] =
-    "Usage: flyover-saver [-window-id ID | -root] [-fit] [-detail FILE]\n"
-    "       flyover-saver -add\n"
-    "The flight as a screensaver module: draws into the window given, else the one named by\n"
-    "XSCREENSAVER_WINDOW, else the root window with -root, else a window of its own.\n"
-    "  -window-id ID  the X window to draw into (decimal, or hexadecimal after 0x)\n"
-    "  -root          the root window, when XSCREENSAVER_WINDOW is not set\n"
-    "  -fit           the largest whole scale that fits, on black (default: cover, cropped)\n"
-    "  -detail FILE   the detail image (default: /usr/share/flyover/pic.raw, else the\n"
-    "                 pic.raw beside the program, else the built-in terrain)\n"
-    "  -add           add flyover to the display modes in ~/.xscreensaver (once is enough;\n"
-    "                 without a list there, the daemon's own list with flyover is written)\n"
-    "Each option may also be written with two dashes (--root).\n";
+#include "tools/common/options.h"
 
 namespace {
 
-// Options may be written with one dash or two, as modules take them: --root is -root.
-std::string_view OptionName(std::string_view argument) {
-    if (argument.size() > 2 && argument.starts_with("--")) {
-        argument.remove_prefix(1);
-    }
-    return argument;
-}
+// What the flags set, before the window is chosen from them and the variable.
+struct SaverCommand {
+    SaverOptions options;
+    bool windowGiven = false;
+    bool root = false;
+    bool add = false;
+};
+
+const OptionFlag<SaverCommand> kFlags[] = {
+    {"-window-id", "ID", "the X window to draw into (decimal, or hexadecimal after 0x)",
+     [](std::string_view f, std::string_view v, SaverCommand& c, std::string& e) {
+         if (!ParseWindowId(v, c.options.target.windowId)) {
+             e = std::string(f) + ": not a window id: " + std::string(v);
+             return false;
+         }
+         c.windowGiven = true;
+         return true;
+     }},
+    {"-root", "", "the root window, when XSCREENSAVER_WINDOW is not set",
+     [](std::string_view, std::string_view, SaverCommand& c, std::string&) {
+         c.root = true;
+         return true;
+     }},
+    {"-fit", "", "the largest whole scale that fits, on black (default: cover, cropped)",
+     [](std::string_view, std::string_view, SaverCommand& c, std::string&) {
+         c.options.target.fit = true;
+         return true;
+     }},
+    {"-detail", "FILE",
+     "the detail image (default: /usr/share/flyover/pic.raw, else the pic.raw beside the "
+     "program, else the built-in terrain)",
+     [](std::string_view f, std::string_view v, SaverCommand& c, std::string& e) {
+         return ParsePath(f, v, c.options.detailPath, e);
+     }},
+    {"-add", "",
+     "add flyover to the display modes in ~/.xscreensaver (once is enough; without a list "
+     "there, the daemon's own list with flyover is written)",
+     [](std::string_view, std::string_view, SaverCommand& c, std::string&) {
+         c.add = true;
+         return true;
+     }},
+};
 
 }  // namespace
+
+std::string SaverUsage() {
+    return FormatUsage(
+        "Usage: flyover-saver [-window-id ID | -root] [-fit] [-detail FILE]\n"
+        "       flyover-saver -add\n"
+        "The flight as a screensaver module: draws into the window given, else the one\n"
+        "named by XSCREENSAVER_WINDOW, else the root window with -root, else a window of\n"
+        "its own.\n",
+        kFlags, "Each option may also be written with two dashes (--root).\n",
+        OptionStyle::kSingleDash);
+}
 
 bool ParseWindowId(std::string_view text, std::uint32_t& id) {
     int base = 10;
@@ -47,56 +81,26 @@ bool ParseWindowId(std::string_view text, std::uint32_t& id) {
 
 SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* windowVariable,
                              SaverOptions& options, std::string& error) {
-    SaverOptions parsed = options;
-    bool windowGiven = false;
-    bool root = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = OptionName(argv[i]);
-        if (argument == "-h" || argument == "-help") {
+    SaverCommand command{options};
+    switch (ParseOptions(argc, argv, kFlags, nullptr, command, error, OptionStyle::kSingleDash)) {
+        case ParseOutcome::kHelp:
             return SaverParse::kHelp;
-        }
+        case ParseOutcome::kError:
+            return SaverParse::kError;
+        case ParseOutcome::kRun:
+            break;
     }
-    for (int i = 1; i < argc; ++i) {
-        if (OptionName(argv[i]) == "-add") {
-            if (argc != 2) {
-                error = "-add takes no other option";
-                return SaverParse::kError;
-            }
-            return SaverParse::kAdd;
-        }
-    }
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = OptionName(argv[i]);
-        const bool takesValue = argument == "-window-id" || argument == "-detail";
-        if (takesValue && i + 1 >= argc) {
-            error = std::string(argument) + " needs a value";
+    if (command.add) {
+        if (argc != 2) {
+            error = "-add takes no other option";
             return SaverParse::kError;
         }
-        if (argument == "-window-id") {
-            const std::string_view value = argv[++i];
-            if (!ParseWindowId(value, parsed.target.windowId)) {
-                error = "-window-id: not a window id: " + std::string(value);
-                return SaverParse::kError;
-            }
-            windowGiven = true;
-        } else if (argument == "-detail") {
-            parsed.detailPath = argv[++i];
-            if (parsed.detailPath.empty()) {
-                error = "-detail: the file name is empty";
-                return SaverParse::kError;
-            }
-        } else if (argument == "-root") {
-            root = true;
-        } else if (argument == "-fit") {
-            parsed.target.fit = true;
-        } else {
-            error = "unknown option " + std::string(argv[i]) + " (-help lists them)";
-            return SaverParse::kError;
-        }
+        return SaverParse::kAdd;
     }
+    SaverOptions& parsed = command.options;
     const bool windowNamed = windowVariable != nullptr && windowVariable[0] != '\0';
-    parsed.underDaemon = root || windowNamed;
-    if (windowGiven) {
+    parsed.underDaemon = command.root || windowNamed;
+    if (command.windowGiven) {
         parsed.target.window = SaverWindow::kGiven;
     } else if (windowNamed) {
         if (!ParseWindowId(windowVariable, parsed.target.windowId)) {
@@ -105,7 +109,7 @@ SaverParse ParseSaverOptions(int argc, const char* const* argv, const char* wind
         }
         parsed.target.window = SaverWindow::kGiven;
     } else {
-        parsed.target.window = root ? SaverWindow::kRoot : SaverWindow::kOwn;
+        parsed.target.window = command.root ? SaverWindow::kRoot : SaverWindow::kOwn;
     }
     options = parsed;
     return SaverParse::kRun;

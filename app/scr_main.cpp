@@ -12,11 +12,9 @@
 #include "render/frame.h"
 #include "terrain/detail_image.h"
 #include "terrain/shipped_detail.h"
+#include "tools/common/exit_code.h"
 
 namespace {
-
-// The exit code for a command line that is none of the screensaver's forms.
-constexpr int kExitUsage = 2;
 
 int RunSaver(std::uint32_t preview) {
     static SaverSettings settings;
@@ -52,5 +50,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         case ScrMode::kInvalid:
             break;
     }
-    return kExitUsage;
+    return kExitFailure;
 }

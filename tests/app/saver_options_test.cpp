@@ -107,4 +107,47 @@ TEST(SaverOptions, CommandLines) {
     }
 }
 
+struct ErrorCase {
+    std::vector<const char*> args;
+    const char* variable;
+    const char* error;
+};
+
+// Each error names the option as the module's table lists it, or the argument as written when
+// no option is named so.
+TEST(SaverOptions, ErrorsNameTheOptionOrTheVariable) {
+    const ErrorCase cases[] = {
+        {{"---root"}, nullptr, "unknown option '---root'"},
+        {{"--window-id", "0x12zz"}, nullptr, "-window-id: not a window id: 0x12zz"},
+        {{"-detail"}, nullptr, "-detail: missing value"},
+        {{"-detail", ""}, nullptr, "-detail: the path is empty"},
+        {{"-fit", "-add"}, nullptr, "-add takes no other option"},
+        {{"-add", "-add"}, nullptr, "-add takes no other option"},
+        {{"-root"}, "0x40000z", "XSCREENSAVER_WINDOW: not a window id: 0x40000z"},
+    };
+    for (const ErrorCase& c : cases) {
+        std::vector<const char*> argv = {"flyover-saver"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SaverOptions options;
+        std::string error;
+        EXPECT_EQ(ParseSaverOptions(static_cast<int>(argv.size()), argv.data(), c.variable, options,
+                                    error),
+                  SaverParse::kError);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// As the daemon's command templates pass them: a repeated option's last value counts, and a
+// value is the next argument whatever it looks like.
+TEST(SaverOptions, TheLastOfARepeatedOptionCounts) {
+    const char* const argv[] = {"flyover-saver", "-detail", "a.raw",      "--detail", "--fit",
+                                "-window-id",    "7",       "-window-id", "0x9"};
+    SaverOptions options;
+    std::string error;
+    ASSERT_EQ(ParseSaverOptions(9, argv, nullptr, options, error), SaverParse::kRun) << error;
+    EXPECT_EQ(options.detailPath, "--fit");
+    EXPECT_FALSE(options.target.fit);
+    EXPECT_EQ(options.target.windowId, 9u);
+}
+
 }  // namespace

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Checks that a tool's options read alike in its --help, its man page and the README, the help
+# Checks that a program's options read alike in its --help, its man page and the README, the help
 # being the table the others follow: each lists the same options under the same names and values,
 # and the man page's text of an option (as a sentence: capital first, full stop after) and the
-# README's row begin with the help's words; they may say more after them.
-#   tests/support/options_agree.sh PROGRAM MAN_PAGE README
-# The README's table is the first "| option | meaning |" table under the heading that ends with
-# the man page's name. In the man page's OPTIONS, an option's text uses inline fonts (\fB…\fR).
+# README's row begin with the help's words; they may say more after them. With a screensaver
+# settings file, every option that its command templates pass is one --help lists, with a value
+# exactly where --help gives it one.
+# Usage: tests/support/options_agree.sh PROGRAM MAN_PAGE README [SETTINGS]
+#   PROGRAM   the program, run with --help
+#   MAN_PAGE  its man page; the program's name is the page's file name without .1
+#   README    the first "| option | meaning |" table under the heading that ends with that name
+#   SETTINGS  a screensaver settings file (XML), whose arg, arg-set and arg-unset are checked
+# In the man page's OPTIONS, an option's text uses inline fonts (\fB…\fR).
 set -euo pipefail
-[ $# -eq 3 ] || {
-    echo "usage: tests/support/options_agree.sh PROGRAM MAN_PAGE README" >&2
-    exit 2
-}
+# shellcheck source=tools/common/script_args.sh
+source "$(dirname "$0")/../../tools/common/script_args.sh"
+answer_help "$@"
+[ $# -eq 3 ] || [ $# -eq 4 ] || usage_error "expected 3 or 4 arguments, got $#"
 program=$1
 man=$2
 readme=$3
+settings=${4:-}
 tool=$(basename "$man" .1)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -121,4 +127,31 @@ awk -F '\t' '
         for (label in readme) if (!(label in help)) fail(label " is in the README, not in --help")
         exit failed
     }' "$work/help" "$work/man" "$work/readme"
-echo "$tool: --help, the man page and the README agree on $(wc -l <"$work/help") options"
+sources="the man page and the README"
+
+if [ -n "$settings" ]; then
+    # Each template, such as "-detail %": an option is a word with a leading '-', and takes a value
+    # when a word without one follows it.
+    grep -oE '\barg(-set|-unset)?="[^"]*"' "$settings" | sed -E 's/^[^"]*"//; s/"$//' \
+        >"$work/templates" || true
+    awk -F '\t' -v settings="${settings##*/}" '
+        function fail(message) { print "options disagree: " message; failed = 1 }
+        FILENAME ~ /help$/ { split($1, words, " "); takesValue[words[1]] = $1 ~ / /; next }
+        {
+            templates++
+            n = split($0, words, " ")
+            for (i = 1; i <= n; i++) {
+                if (words[i] !~ /^-/) continue
+                value = i < n && words[i + 1] !~ /^-/
+                if (!(words[i] in takesValue)) fail(settings " passes " words[i] ", not in --help")
+                else if (takesValue[words[i]] != value)
+                    fail(settings " passes " words[i] (value ? " with" : " without") " a value")
+            }
+        }
+        END {
+            if (templates == 0) fail(settings " has no command templates")
+            exit failed
+        }' "$work/help" "$work/templates"
+    sources="the man page, the README and ${settings##*/}"
+fi
+echo "$tool: --help, $sources agree on $(wc -l <"$work/help") options"

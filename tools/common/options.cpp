@@ -14,10 +14,28 @@ int EndBeforeRun(ParseOutcome outcome, std::string_view tool, const std::string&
     return std::fflush(out) == 0 ? 0 : kExitFailure;
 }
 
-bool HelpRequested(int argc, const char* const* argv) {
+namespace {
+
+// The long name of the help in `style`; -h is the short one in both.
+std::string_view LongHelpName(OptionStyle style) {
+    return style == OptionStyle::kSingleDash ? "-help" : "--help";
+}
+
+}  // namespace
+
+std::string_view HelpFlags(OptionStyle style) {
+    return style == OptionStyle::kSingleDash ? "-h, -help" : "-h, --help";
+}
+
+bool HelpRequested(int argc, const char* const* argv, OptionStyle style) {
     for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
+        // The whole argument in the double-dash style, where "--help=x" asks for no help.
+        std::string_view name = argv[i];
+        if (style == OptionStyle::kSingleDash) {
+            std::string_view spelled;
+            ReadFlag(argv[i], style, spelled, name);
+        }
+        if (name == "-h" || name == LongHelpName(style)) {
             return true;
         }
     }
@@ -28,16 +46,39 @@ bool IsFlag(std::string_view argument) {
     return argument.size() > 1 && argument[0] == '-';
 }
 
-bool TakeValue(int argc, const char* const* argv, int& i, std::string_view name,
-               std::string_view& value, std::string& error) {
+void ReadFlag(std::string_view argument, OptionStyle style, std::string_view& spelled,
+              std::string_view& name) {
+    if (style == OptionStyle::kDoubleDash) {
+        spelled = argument.substr(0, argument.find('='));
+        name = spelled;
+        return;
+    }
+    spelled = argument;
+    name = argument.size() > 2 && argument.starts_with("--") ? argument.substr(1) : argument;
+}
+
+bool TakeValue(int argc, const char* const* argv, int& i, OptionStyle style, bool takesValue,
+               std::string_view name, std::string_view& value, std::string& error) {
     const std::string_view argument = argv[i];
-    if (name.size() < argument.size()) {
-        value = argument.substr(name.size() + 1);
+    const std::size_t equals =
+        style == OptionStyle::kDoubleDash ? argument.find('=') : std::string_view::npos;
+    if (!takesValue) {
+        if (equals != std::string_view::npos) {
+            error = std::string(name) + ": takes no value";
+            return false;
+        }
+        value = {};
         return true;
     }
-    // A following flag is not a value: "--raw --frames 3" lacks the file name. A negative number
-    // is a value.
-    if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
+    if (equals != std::string_view::npos) {
+        value = argument.substr(equals + 1);
+        return true;
+    }
+    // In the double-dash style a following flag is not a value: "--raw --frames 3" lacks the file
+    // name. A negative number is a value. In the single-dash style the next argument is the value,
+    // whatever it is, as the X modules read theirs.
+    if (i + 1 < argc &&
+        (style == OptionStyle::kSingleDash || !std::string_view(argv[i + 1]).starts_with("--"))) {
         value = argv[++i];
         return true;
     }
