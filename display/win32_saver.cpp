@@ -4,19 +4,16 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "display/display.h"
 #include "display/frame_scale.h"
 #include "display/monitor_layout.h"
+#include "display/saver_window_rules.h"
 #include "display/win32_frame_header.h"
 
 namespace {
 
 constexpr char kClassName[] = "flyover saver";
 constexpr char kTitle[] = "flyover";
-// A mouse move of more than this many pixels along either axis ends the full-screen saver.
-constexpr LONG kMouseSlack = 4;
 
 // Set by ChooseSaverWindow and OpenDisplay, and kept for the whole run.
 HWND previewParent;
@@ -26,7 +23,7 @@ HDC deviceContext;
 BITMAPINFO frameHeader;
 std::int32_t frameWidth;
 std::int32_t frameHeight;
-POINT cursorStart;
+PointerPlace cursorStart;
 bool cursorStartKnown;
 bool ended;
 // Where the frames stand: one placement per monitor full screen, one for a preview. Laid out
@@ -69,12 +66,11 @@ bool CursorMovedAway() {
     POINT now;
     GetCursorPos(&now);
     if (!cursorStartKnown) {
-        cursorStart = now;
+        cursorStart = PointerPlace{now.x, now.y};
         cursorStartKnown = true;
         return false;
     }
-    return std::labs(now.x - cursorStart.x) > kMouseSlack ||
-           std::labs(now.y - cursorStart.y) > kMouseSlack;
+    return PointerMovedAway(cursorStart, PointerPlace{now.x, now.y});
 }
 
 LRESULT CALLBACK SaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -153,7 +149,7 @@ RECT FillArea() {
     if (previewParent != nullptr && GetClientRect(previewParent, &area)) {
         RECT own;
         GetClientRect(window, &own);
-        if (own.right != area.right || own.bottom != area.bottom) {
+        if (SizeChanged(AreaSize{own.right, own.bottom}, AreaSize{area.right, area.bottom})) {
             SetWindowPos(window, nullptr, 0, 0, area.right, area.bottom,
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
@@ -179,7 +175,8 @@ BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM context) {
 // Places the frames in `area` (the window's client area) again when its size or the monitors
 // changed since the last time, and clears the window to black for them.
 void LayOutFrames(const RECT& area) {
-    if (!layoutStale && area.right == laidOutArea.right && area.bottom == laidOutArea.bottom) {
+    if (!layoutStale && !SizeChanged(AreaSize{laidOutArea.right, laidOutArea.bottom},
+                                     AreaSize{area.right, area.bottom})) {
         return;
     }
     MonitorList monitors{};

@@ -38,6 +38,10 @@ constexpr Case kCases[] = {
     {"/p 12x", ScrMode::kInvalid, 0},         // decimal digits only
     {"/p -5", ScrMode::kInvalid, 0},          //
     {"/p 0x10", ScrMode::kInvalid, 0},        //
+    {"/p1234", ScrMode::kInvalid, 0},         // the handle set apart by a blank or a colon
+    {"/P1234", ScrMode::kInvalid, 0},         //
+    {"-p1234", ScrMode::kInvalid, 0},         //
+    {"/c1234", ScrMode::kInvalid, 0},         //
     {"/p 4294967296", ScrMode::kInvalid, 0},  // beyond 32 bits
     {"/p 99999999999999999999999", ScrMode::kInvalid, 0},
     {"/c:", ScrMode::kInvalid, 0},

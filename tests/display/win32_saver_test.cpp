@@ -134,12 +134,16 @@ TEST(Win32Saver, PreviewCoversOrFitsItsWindowAndFollowsItsSize) {
              {100, 51, 1, -78, -103},    // smaller than the frame
              {256, 256, 1, 0, 0},        // the frame's own size
              {257, 100, 2, -128, -206},  // one pixel wider needs the factor 2
+             {257, 300, 2, -128, -106},  // taller only
+             {400, 300, 2, -56, -106},   // wider only
          }},
         {true,
          {
              {600, 300, 1, 172, 22},
              {300, 200, 1, 22, -28},  // the bands where the frame stood before turn black
              {257, 400, 1, 0, 72},
+             {257, 300, 1, 0, 22},    // shorter only
+             {600, 300, 1, 172, 22},  // wider only
          }},
     };
     const std::vector<std::uint32_t> frame = TestFrame();
@@ -179,23 +183,25 @@ TEST(Win32Saver, FullScreenEndsOnInputAndOnClose) {
     struct Case {
         const char* what;
         UINT message;
-        int moveBy;  // the pointer's move before the message, along both axes
+        int moveX, moveY;  // the pointer's move before the message
         bool ends;
     };
     constexpr Case kCases[] = {
-        {"a key", WM_KEYDOWN, 0, true},
-        {"a key with Alt", WM_SYSKEYDOWN, 0, true},
-        {"the left button", WM_LBUTTONDOWN, 0, true},
-        {"the right button", WM_RBUTTONDOWN, 0, true},
-        {"the middle button", WM_MBUTTONDOWN, 0, true},
-        {"a side button", WM_XBUTTONDOWN, 0, true},
-        {"the wheel", WM_MOUSEWHEEL, 0, true},
-        {"the wheel tilted", WM_MOUSEHWHEEL, 0, true},
-        {"a close", WM_CLOSE, 0, true},
-        {"a key let go", WM_KEYUP, 0, false},
-        {"a move of 4 pixels", WM_MOUSEMOVE, 4, false},
-        {"a move of 5 pixels", WM_MOUSEMOVE, 5, true},
-        {"a move of 5 pixels back", WM_MOUSEMOVE, -5, true},
+        {"a key", WM_KEYDOWN, 0, 0, true},
+        {"a key with Alt", WM_SYSKEYDOWN, 0, 0, true},
+        {"the left button", WM_LBUTTONDOWN, 0, 0, true},
+        {"the right button", WM_RBUTTONDOWN, 0, 0, true},
+        {"the middle button", WM_MBUTTONDOWN, 0, 0, true},
+        {"a side button", WM_XBUTTONDOWN, 0, 0, true},
+        {"the wheel", WM_MOUSEWHEEL, 0, 0, true},
+        {"the wheel tilted", WM_MOUSEHWHEEL, 0, 0, true},
+        {"a close", WM_CLOSE, 0, 0, true},
+        {"a key let go", WM_KEYUP, 0, 0, false},
+        {"a move of 4 pixels", WM_MOUSEMOVE, 4, 4, false},
+        {"a move of 5 pixels", WM_MOUSEMOVE, 5, 5, true},
+        {"a move of 5 pixels back", WM_MOUSEMOVE, -5, -5, true},
+        {"a move of 5 pixels sideways only", WM_MOUSEMOVE, 5, 0, true},
+        {"a move of 5 pixels up only", WM_MOUSEMOVE, 0, -5, true},
     };
     for (const Case& c : kCases) {
         SetCursorPos(200, 200);
@@ -213,7 +219,7 @@ TEST(Win32Saver, FullScreenEndsOnInputAndOnClose) {
         // The window's first mouse move, as it appears under the pointer, takes the start.
         SendMessageA(window, WM_MOUSEMOVE, 0, 0);
         EXPECT_FALSE(QuitRequested()) << c.what;
-        SetCursorPos(200 + c.moveBy, 200 + c.moveBy);
+        SetCursorPos(200 + c.moveX, 200 + c.moveY);
         SendMessageA(window, c.message, 0, 0);
         EXPECT_EQ(QuitRequested(), c.ends) << c.what;
         if (!c.ends) {

@@ -10,7 +10,8 @@
 #    it running, and a larger move, a key, a mouse button, the wheel or WM_CLOSE ends it with exit
 #    code 0.
 #  - Preview ("/p HWND", "/p:HWND", in a window that saver_host.exe makes): a child window fills
-#    that window and follows its size, and destroying the window ends the saver with code 0.
+#    that window and follows its size, and destroying the window ends the saver with code 0, as
+#    does the host's process being killed.
 #  - Settings ("/c", "/c:HWND", nothing): the settings dialog, closed with Return (OK), then code
 #    0. Driven by keys, OK writes the whole frame and a detail image picked with the file picker
 #    to HKCU\Software\flyover, Cancel nothing; /s then shows that image fitted (factor 1), and with a detail image that
@@ -229,6 +230,16 @@ preview_host
 launch "$work/bare" "/p:$preview"
 await "a child window in the preview" child_is "flyover saver 300x200"
 destroy_host
+
+# A host killed outright never destroys its window itself: the window goes with its process,
+# and the saver, in another process, sees that and ends.
+preview_host
+launch "$work/bare" /p "$preview"
+await "a child window in the preview" child_is "flyover saver 300x200"
+kill -KILL "$host_pid"
+wait "$host_pid" 2>/dev/null || true
+host_pid=
+expect_exit 0 20
 
 # --- Settings: the dialog, and the saver ends with code 0 once it is closed.
 settings() {
