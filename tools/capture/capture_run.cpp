@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "render/march_fast.h"
 #include "terrain/detail_image.h"
@@ -16,14 +14,13 @@
 #include "tools/capture/raw_writer.h"
 #include "tools/capture/render_pool.h"
 #include "tools/capture/y4m_writer.h"
+#include "tools/common/output_file.h"
 #ifdef FLYOVER_CAPTURE_PNG
 #include "tools/capture/png_writer.h"
 #endif
 #ifdef FLYOVER_CAPTURE_WEBP
 #include "tools/capture/webp_writer.h"
 #endif
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,21 +46,12 @@ bool ReadDetail(const std::string& path, DetailImage& image, std::string& error)
     return false;
 }
 
-// Two outputs on one file would overwrite each other.
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty() || a == "-" || b == "-") {
-        return false;
-    }
-    std::error_code code;
-    return fs::weakly_canonical(fs::absolute(a, code), code) ==
-           fs::weakly_canonical(fs::absolute(b, code), code);
-}
-
-bool CheckDistinct(const CaptureOptions& options, std::string& error) {
+// Two outputs on one file would overwrite each other, or interleave on one open file.
+bool CheckDistinct(const CaptureOptions& options, std::FILE* out, std::string& error) {
     const std::string* paths[] = {&options.rawPath, &options.webpPath, &options.y4mPath};
     for (int i = 0; i < 3; ++i) {
         for (int j = i + 1; j < 3; ++j) {
-            if (SameFile(*paths[i], *paths[j])) {
+            if (SameOutput(*paths[i], *paths[j], out)) {
                 error = "two outputs name the same file " + *paths[j];
                 return false;
             }
@@ -179,7 +167,7 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     if (outcome != ParseOutcome::kRun) {
         return EndBeforeRun(outcome, "flyover-capture", CaptureUsage(), error, out, err);
     }
-    if (!CheckDistinct(options, error)) {
+    if (!CheckDistinct(options, out, error)) {
         return Fail(err, error);
     }
 

@@ -2,15 +2,17 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <cstring>
 
+#include "display/replace_file.h"
 #include "tools/capture/frame_pixels.h"
 
-namespace fs = std::filesystem;
-
 namespace {
+
+constexpr char kPrefix[] = "frame-";
+constexpr char kSuffix[] = ".png";
 
 bool WritePng(std::FILE* stream, const std::uint8_t* rgb) {
     png_image image{};
@@ -24,76 +26,58 @@ bool WritePng(std::FILE* stream, const std::uint8_t* rgb) {
     return written;
 }
 
-std::string FramePath(const PngSequence& png, std::uint32_t frame) {
-    return (fs::path(png.dir) / PngFrameName(frame)).string();
+bool Fail(const PngSequence& png, const std::string& reason, std::string& error) {
+    error = "--png " + png.dir + ": " + reason;
+    return false;
 }
 
 }  // namespace
 
 std::string PngFrameName(std::uint32_t frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06u.png", static_cast<unsigned>(frame));
-    return name;
+    return NumberedFileName(kPrefix, frame, kSuffix);
 }
 
 bool BeginPngSequence(const std::string& dir, PngSequence& png, std::string& error) {
     png = PngSequence{};
     png.dir = dir;
     png.rgb.resize(kRgbFrameBytes);
-    std::error_code code;
-    const fs::file_status status = fs::status(dir, code);
-    if (status.type() == fs::file_type::not_found) {
-        if (!fs::create_directory(dir, code)) {
-            error = "--png " + dir + ": cannot create the directory (" + code.message() + ")";
-            return false;
-        }
-        png.createdDir = true;
-    } else if (status.type() != fs::file_type::directory) {
-        error = "--png " + dir + ": not a directory";
+    std::string reason;
+    if (!BeginDirectoryReplacement(dir, kPrefix, kSuffix, png.replacement, reason)) {
+        Fail(png, reason, error);
+        png.dir.clear();
         return false;
     }
-    // A first file made and removed at once shows now whether the directory can be written.
-    OutputFile probe;
-    if (!OpenReplacement("--png", FramePath(png, 1), probe, error)) {
-        FileError("--png", dir, "cannot write in the directory", error);
-        DiscardPngSequence(png);
-        return false;
-    }
-    DiscardOutputFile(probe);
     return true;
 }
 
 bool WritePngFrame(PngSequence& png, const std::uint32_t* framebuffer, std::string& error) {
-    const auto frame = static_cast<std::uint32_t>(png.files.size() + 1);
-    OutputFile& file = png.files.emplace_back();
-    if (!OpenReplacement("--png", FramePath(png, frame), file, error)) {
-        return false;
+    const int fd = CreateNextFile(png.replacement);
+    std::FILE* stream = fd >= 0 ? StreamOf(fd) : nullptr;
+    if (stream == nullptr) {
+        return Fail(png, std::string("cannot create a frame (") + std::strerror(errno) + ")",
+                    error);
     }
     ToRgbTopRowFirst(framebuffer, png.rgb.data());
-    if (!WritePng(file.stream, png.rgb.data())) {
-        return FileError("--png", file.path, "cannot write", error);
+    bool written = WritePng(stream, png.rgb.data()) && std::fflush(stream) == 0 && SyncFile(fd);
+    const int cause = errno;
+    written = std::fclose(stream) == 0 && written;
+    if (!written) {
+        errno = cause;
+        return Fail(png, std::string("cannot write a frame (") + std::strerror(errno) + ")", error);
     }
-    return CloseOutputFile(file, error);
+    return true;
 }
 
 bool CommitPngSequence(PngSequence& png, std::string& error) {
-    for (OutputFile& file : png.files) {
-        if (!CommitOutputFile(file, error)) {
-            return false;
-        }
+    std::string reason;
+    if (!FinishDirectoryReplacement(png.replacement, reason)) {
+        return Fail(png, reason, error);
     }
-    png.files.clear();
+    png.dir.clear();
     return true;
 }
 
 void DiscardPngSequence(PngSequence& png) {
-    for (OutputFile& file : png.files) {
-        DiscardOutputFile(file);
-    }
-    png.files.clear();
-    std::error_code code;
-    if (png.createdDir) {
-        fs::remove(png.dir, code);  // only succeeds while empty
-        png.createdDir = false;
-    }
+    AbandonDirectoryReplacement(png.replacement);
+    png.dir.clear();
 }

@@ -11,34 +11,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name beside `path` that does not exist yet, for writing `path` in full before it appears.
-std::string TemporaryNameFor(const std::string& path) {
-    for (unsigned attempt = 0;; ++attempt) {
-        std::string name = path + ".part";
-        if (attempt > 0) {
-            name += std::to_string(attempt);
-        }
-        std::error_code code;
-        if (fs::symlink_status(name, code).type() == fs::file_type::not_found) {
-            return name;
-        }
-    }
-}
-
 // "LABEL PATH", or PATH alone when there is no label.
 std::string NameOf(const std::string& label, const std::string& path) {
     return label.empty() ? path : label + " " + path;
 }
 
-// Opens the temporary file that will become `file.finalPath`.
-bool OpenTemporary(OutputFile& file, std::string& error) {
-    file.tempPath = TemporaryNameFor(file.finalPath);
-    file.stream = std::fopen(file.tempPath.c_str(), "wb");
-    file.ownsStream = file.stream != nullptr;
+// Takes the descriptor `fd` (-1: the open failed) as the file's stream.
+bool Adopt(OutputFile& file, int fd, const char* what, std::string& error) {
+    file.stream = fd >= 0 ? StreamOf(fd) : nullptr;
     if (file.stream == nullptr) {
-        file.tempPath.clear();
-        return FileError(file.label, file.path, "cannot create", error);
+        FileError(file.label, file.path, what, error);
+        AbandonReplacement(file.replacement);
+        return false;
     }
+    file.ownsStream = true;
     return true;
 }
 
@@ -64,6 +50,10 @@ bool OpenOutputFile(const std::string& label, const std::string& path, std::FILE
     }
     std::error_code code;
     const fs::file_type type = fs::status(path, code).type();
+    if (type == fs::file_type::none) {
+        error = NameOf(file.label, file.path) + ": cannot read its status (" + code.message() + ")";
+        return false;
+    }
     if (type == fs::file_type::directory) {
         error = NameOf(file.label, file.path) + ": is a directory";
         return false;
@@ -71,24 +61,14 @@ bool OpenOutputFile(const std::string& label, const std::string& path, std::FILE
     if (type != fs::file_type::not_found && type != fs::file_type::regular) {
         // NOTE: a device or a named pipe (/dev/null, a pipe into an encoder) is written in
         // place: renaming a file over it would replace the device node itself.
-        file.stream = std::fopen(path.c_str(), "wb");
-        file.ownsStream = file.stream != nullptr;
-        return file.stream != nullptr || FileError(label, path, "cannot open", error);
+        return Adopt(file, OpenInPlace(path), "cannot open", error);
     }
-    file.finalPath = type == fs::file_type::regular ? fs::canonical(path, code).string() : path;
-    if (code) {
-        file.finalPath = path;
+    std::string reason;
+    if (!BeginReplacement(path, true, file.replacement, reason)) {
+        error = NameOf(file.label, file.path) + ": " + reason;
+        return false;
     }
-    return OpenTemporary(file, error);
-}
-
-bool OpenReplacement(const std::string& label, const std::string& path, OutputFile& file,
-                     std::string& error) {
-    file = OutputFile{};
-    file.label = label;
-    file.path = path;
-    file.finalPath = path;
-    return OpenTemporary(file, error);
+    return Adopt(file, file.replacement.fd, "cannot create", error);
 }
 
 bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size, std::string& error) {
@@ -101,7 +81,14 @@ bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size, std::
 bool CloseOutputFile(OutputFile& file, std::string& error) {
     std::FILE* stream = file.stream;
     file.stream = nullptr;
-    if ((file.ownsStream ? std::fclose(stream) : std::fflush(stream)) != 0) {
+    if (!file.ownsStream) {
+        return std::fflush(stream) == 0 || FileError(file.label, file.path, "write failed", error);
+    }
+    const bool synced = std::fflush(stream) == 0 &&
+                        (file.replacement.temporary.empty() || SyncFile(file.replacement.fd));
+    const int cause = errno;
+    if (std::fclose(stream) != 0 || !synced) {
+        errno = synced ? errno : cause;
         return FileError(file.label, file.path, "write failed", error);
     }
     return true;
@@ -111,17 +98,14 @@ bool CommitOutputFile(OutputFile& file, std::string& error) {
     if (file.stream != nullptr && !CloseOutputFile(file, error)) {
         return false;
     }
-    if (file.tempPath.empty()) {
+    if (file.replacement.temporary.empty()) {
         return true;
     }
-    std::error_code code;
-    fs::rename(file.tempPath, file.finalPath, code);
-    if (code) {
-        error =
-            NameOf(file.label, file.path) + ": cannot rename into place (" + code.message() + ")";
+    std::string reason;
+    if (!FinishReplacement(file.replacement, reason)) {
+        error = NameOf(file.label, file.path) + ": " + reason;
         return false;
     }
-    file.tempPath.clear();
     return true;
 }
 
@@ -134,9 +118,20 @@ void DiscardOutputFile(OutputFile& file) {
         }
         file.stream = nullptr;
     }
-    if (!file.tempPath.empty()) {
-        std::error_code code;
-        fs::remove(file.tempPath, code);
-        file.tempPath.clear();
+    AbandonReplacement(file.replacement);
+}
+
+bool SameOutput(const std::string& a, const std::string& b, std::FILE* standardOutput) {
+    if (a.empty() || b.empty()) {
+        return false;
     }
+    if (SameOpenFile(a, b, standardOutput)) {
+        return true;
+    }
+    if (a == "-" || b == "-") {
+        return false;
+    }
+    std::error_code code;
+    return fs::weakly_canonical(fs::absolute(a, code), code) ==
+           fs::weakly_canonical(fs::absolute(b, code), code);
 }
