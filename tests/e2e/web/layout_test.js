@@ -1,7 +1,8 @@
 // The flight's web page on screens of every shape in the system's Chromium or Firefox
-// (FLYOVER_BROWSER): Fit's factor in landscape and portrait, the controls in view and large enough
-// for a finger, nothing wider than the screen, colours with enough contrast, and every screen
-// pixel exactly the frame pixel it covers at device pixel ratios 1, 1.25, 1.5, 2 and 3.
+// (FLYOVER_BROWSER): Fit's factor in landscape and portrait, full screen on a wide screen, the
+// controls in view and large enough for a finger, nothing wider than the screen, colours with
+// enough contrast, and every screen pixel exactly the frame pixel it covers at device pixel
+// ratios 1, 1.25, 1.5, 2 and 3.
 // Run: FLYOVER_SITE=<built site> FLYOVER_CAPTURE=<native flyover-capture>
 // [FLYOVER_BROWSER=firefox] node --test layout_test.js
 'use strict';
@@ -71,8 +72,32 @@ const devicePixels = (css, ratio) => {
   return Math.round(exact);
 };
 
-test('Fit: at least the factor each screen allows, the controls in view and finger-sized',
-    async () => {
+// Full screen on a wide screen (Chromium's is the window, set to 1600x600; headless Firefox's is
+// its own): the flight as large as fits the screen's height, and centred.
+async function fullScreenFits(page, viewport, what) {
+  await page.setViewport({ ...viewport, width: 1600, height: 600 });
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement, { timeout: 30000 });
+  await sleep(300);
+  const { ratio, screen, canvas } = await page.evaluate(() => ({
+    ratio: window.devicePixelRatio,
+    screen: document.getElementById('stage').getBoundingClientRect().toJSON(),
+    canvas: document.getElementById('flight').getBoundingClientRect().toJSON(),
+  }));
+  const at = `${what}, full screen on ${screen.width}x${screen.height}`;
+  assert.ok(screen.width > screen.height, `${at}: not a wide screen`);
+  const shown = devicePixels(canvas.width, ratio);
+  assert.ok(shown % kSize === 0 && canvas.height === canvas.width, `${at}: ${shown} device px`);
+  assert.ok(canvas.bottom <= screen.bottom && canvas.right <= screen.right,
+      `${at}: the flight ends at ${canvas.right}x${canvas.bottom}`);
+  assert.ok(shown + kSize > screen.height * ratio, `${at}: ${shown} device pixels could be more`);
+  for (const [from, room] of [[canvas.left, screen.width], [canvas.top, screen.height]]) {
+    assert.ok(Math.abs(from - (room - canvas.width) / 2) <= 1, `${at}: not centred`);
+  }
+}
+
+test('Fit: at least the factor each screen allows, the controls in view and finger-sized; ' +
+    'full screen on a wide screen', async () => {
   // Landscape and short windows put the controls beside the flight, portrait ones below it. The
   // least factor for each with the shipped terrain's status line (a shorter one leaves more room).
   for (const [name, viewport, least] of [
@@ -107,6 +132,7 @@ test('Fit: at least the factor each screen allows, the controls in view and fing
       if (name === 'a laptop') {
         assert.ok(m.stats.height > 0 && m.stats.bottom <= m.innerHeight,
             `${what}: the stats line below the fold`);
+        await fullScreenFits(page, viewport, what);
       }
     }, '?stats');
   }

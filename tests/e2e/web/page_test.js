@@ -77,6 +77,7 @@ async function withPage(dir, run, options = {}) {
     const tools = {
       browser,
       held,
+      url: site.url,
       // The frame the canvas shows, each of its pixels a block of whole screen pixels.
       async pixels() {
         const png = decodePng(Buffer.from(await canvas.screenshot({ type: 'png' })));
@@ -145,9 +146,30 @@ function assertNativeFrame(rgb, detailFile, last) {
 
 // Gaps between the start ticks of consecutive frames.
 const gapsOf = (frames) => frames.slice(1).map((f, i) => (f.tick - frames[i].tick) >>> 0);
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
-test('the shipped terrain: paced like the programs, asleep between frames and while hidden',
-    async () => {
+// `frames` of a steady flight: every one begins more than 20 ms after the one before and most
+// exactly 21 ms after it (a late timer now and then moves the mean, a steady lateness the
+// median), and the worker wakes once a frame: a second chain of timers doubles that.
+function assertPaced(frames, what) {
+  const gaps = gapsOf(frames);
+  assert.ok(gaps.length >= 20, `${what}: only ${gaps.length} frames`);
+  assert.ok(Math.min(...gaps) > 20,
+      `${what}: a frame began ${Math.min(...gaps)} ms after the last`);
+  assert.equal(median(gaps), 21, `${what}: frames ${gaps.join(',')} ms apart`);
+  const wakes = frames.slice(1).map((f) => f.wakes);
+  assert.equal(median(wakes), 1, `${what}: woke ${wakes.join(',')} times a frame`);
+}
+
+// The frames flown over the next `ms` milliseconds, with the one before them.
+async function framesOver(tools, ms) {
+  const before = (await tools.flight()).frames.length;
+  await sleep(ms);
+  return (await tools.flight()).frames.slice(before - 1);
+}
+
+test('the shipped terrain: paced like the programs, asleep between frames and while hidden, ' +
+    'even from the start', async () => {
   await withPage(siteDir, async (page, tools) => {
     const first = await tools.pixels();
     await sleep(200);
@@ -157,19 +179,14 @@ test('the shipped terrain: paced like the programs, asleep between frames and wh
       assert.ok(counts.ground > 1000, 'some ground');
     }
     assert.ok(!first.equals(second), 'the picture moves');
+    assert.match(await tools.status(), /pic\.raw: 65,536 bytes: a whole detail image\.$/);
 
-    // Over two seconds every frame begins more than 20 ms after the one before, and frames come
-    // as often as that allows; the worker wakes a couple of times a frame, it does not spin.
-    const before = (await tools.flight()).frames.length;
-    await sleep(2000);
-    const frames = (await tools.flight()).frames.slice(before - 1);
-    const gaps = gapsOf(frames);
-    assert.ok(Math.min(...gaps) > 20, `a frame began ${Math.min(...gaps)} ms after the last`);
+    // Over three seconds frames come as often as the pace allows; the worker does not spin.
+    const frames = await framesOver(tools, 3000);
+    assertPaced(frames, 'the shipped terrain');
     const span = (frames[frames.length - 1].tick - frames[0].tick) >>> 0;
-    const rate = (1000 * gaps.length) / span;
+    const rate = (1000 * (frames.length - 1)) / span;
     assert.ok(rate > 40 && rate <= 1000 / 21 + 0.01, `${rate.toFixed(1)} frames a second`);
-    const wakes = frames.slice(1).map((f) => f.wakes).sort((a, b) => a - b);
-    assert.ok(wakes[Math.floor(wakes.length / 2)] <= 3, `woke ${wakes.join(',')} times a frame`);
 
     // Hidden behind another tab: no frame at all; shown again, the flight goes on at the elapsed
     // time of that moment, without making up the frames it missed.
@@ -191,6 +208,21 @@ test('the shipped terrain: paced like the programs, asleep between frames and wh
     assert.ok(pause >= 700, `the flight went on ${pause} ms after it was hidden`);
     assert.ok(all[hiddenFrom].wakes <= 3, `woke ${all[hiddenFrom].wakes} times while hidden`);
     await other.close();
+
+    // Opened in a tab behind this one: it starts its flight but draws nothing until shown.
+    const behind = await tools.browser.newPage();
+    await page.bringToFront();
+    await behind.goto(tools.url);
+    assert.equal(await behind.evaluate(() => document.visibilityState), 'hidden');
+    // NOTE: a hidden page runs no animation frames, puppeteer's default way to poll.
+    await behind.waitForFunction(() => window.flyover.starts === 1, { polling: 50 });
+    await sleep(500);
+    assert.equal(await behind.evaluate(() => window.flyover.frames.length), 0,
+        'frames drawn in a background tab');
+    await behind.bringToFront();
+    await behind.waitForFunction(() => window.flyover.frames.length > 3);
+    await behind.close();
+    await page.bringToFront();
 
     const last = await tools.escape();
     const still = await tools.pixels();
@@ -246,11 +278,30 @@ test('no pic.raw: the built-in terrain; Stop, Fly again, a tap, the same file pi
     await page.click('#flight');
     await tools.flying(3);
 
+    // Visibility toggled quickly, and Fly pressed twice at once: still one chain of timers.
+    await page.evaluate(() => {
+      for (const hidden of [true, false, true, false]) {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }
+      delete document.hidden;
+    });
+    assertPaced(await framesOver(tools, 1000), 'after visibility toggled quickly');
+    await page.click('#stop');
+    await tools.waitFor((f) => f.ended, 'Stop to end the flight');
+    await page.$eval('#stop', (fly) => {
+      fly.click();
+      fly.click();
+    });
+    await tools.waitFor((f) => f.starts > 3 && f.frames.length > 5, 'Fly pressed twice');
+    assertPaced(await framesOver(tools, 1000), 'after Fly pressed twice');
+
+    let starts = (await tools.flight()).starts;
     await tools.pick(shortFile);
-    await tools.flying(4);
+    await tools.flying(++starts);
     await tools.escape();
     await tools.pick(shortFile);
-    await tools.flying(5);
+    await tools.flying(++starts);
     const last = await tools.escape();
     const shown = await tools.pixels();
     assertNativeFrame(shown, shortFile, last);
@@ -290,11 +341,14 @@ test('Escape held while the page loses focus does not end the next flight', asyn
 test('a file picked before pic.raw has arrived is the one flown', async () => {
   let release = null;
   await withPage(siteDir, async (page, tools) => {
+    // A tap before the first flight has started does nothing.
+    await page.click('#flight');
     await tools.pick(shortFile);
     await sleep(300);
     release();
-    await tools.waitFor((f) => f.starts >= 1 && f.frames.length > 5, 'a flight');
+    await tools.waitFor((f) => f.starts >= 2 && f.frames.length > 5, 'the flights');
     await sleep(300);
+    assert.equal((await tools.flight()).starts, 2, 'pic.raw and the file picked');
     assert.match(await tools.status(), /short\.raw/);
     const last = await tools.escape();
     assertNativeFrame(await tools.pixels(), shortFile, last);
@@ -362,8 +416,14 @@ test('pictures become terrain as flyover-detail --from fits them; bad ones leave
   huge.writeUInt32BE(30000, 16);
   huge.writeUInt32BE(30000, 20);
   const hugeFile = scratchFile('huge.png', huge);
-  const long = scratchFile('long.raw', Buffer.alloc(3000000, 7));
-  const one = scratchFile('one.raw', Buffer.from([9]));
+  // Raw files of each length that reads differently, and what the status line says of each.
+  const raw = [
+    [3000000, /long-3000000\.raw: 3,000,000 bytes: the first 65,536 used\.$/],
+    [65537, /long-65537\.raw: 65,537 bytes: the first 65,536 used\.$/],
+    [65536, /long-65536\.raw: 65,536 bytes: a whole detail image\.$/],
+    [1, /long-1\.raw: 1 byte: the rest is zeros\.$/],
+    [0, /long-0\.raw: an empty file: all zeros\.$/],
+  ].map(([length, said]) => [scratchFile(`long-${length}.raw`, Buffer.alloc(length, 7)), said]);
 
   await withPage(siteDir, async (page, tools) => {
     await tools.pick(picture);
@@ -372,12 +432,12 @@ test('pictures become terrain as flyover-detail --from fits them; bad ones leave
     const fittedLast = await tools.escape();
     assertNativeFrame(await tools.pixels(), fitted, fittedLast);
 
-    await tools.pick(long);
-    await tools.flying(3);
-    assert.match(await tools.status(), /3,000,000 bytes: the first 65,536 used/);
-    await tools.pick(one);
-    await tools.flying(4);
-    assert.match(await tools.status(), /1 byte: the rest is zeros/);
+    let starts = 2;
+    for (const [file, said] of raw) {
+      await tools.pick(file);
+      await tools.flying(++starts);
+      assert.match(await tools.status(), said);
+    }
 
     for (const [file, said] of [
       [tiny, /dot\.png: a 1×1 PNG is too small .*; the flight goes on/],
@@ -391,7 +451,7 @@ test('pictures become terrain as flyover-detail --from fits them; bad ones leave
       }
       assert.match(await tools.status(), said);
       await tools.waitFor((f) => f.frames.length > before + 5, 'the flight going on');
-      assert.equal((await tools.flight()).starts, 4, `${file} restarted the flight`);
+      assert.equal((await tools.flight()).starts, starts, `${file} restarted the flight`);
     }
   });
 });

@@ -21,10 +21,12 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'flyover-picture-test-'));
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// A picture in the scratch directory made by ImageMagick's convert from `args`.
+// A picture in the scratch directory made by ImageMagick's convert from `args`; `name` may start
+// with the format to write ("gif87:old.gif").
 function convert(name, ...args) {
-  const file = path.join(scratch, name);
-  execFileSync('convert', [...args, file]);
+  const [format, base] = name.includes(':') ? name.split(':') : [null, name];
+  const file = path.join(scratch, base);
+  execFileSync('convert', [...args, format ? `${format}:${file}` : file]);
   return file;
 }
 
@@ -66,6 +68,7 @@ const accepted = [
   ['16-bit PNG', convert('deep.png', base, '-depth', '16', '-evaluate', 'add', '0.3%')],
   ['large PNG', convert('large.png', base, '-resize', '1700x900!')],
   ['GIF', convert('base.gif', base, '-colors', '64')],
+  ['GIF87a', convert('gif87:old.gif', base, '-colors', '64')],
   ['lossless WebP', convert('lossless.webp', base, '-define', 'webp:lossless=true')],
   ['lossless WebP with alpha', convert('alpha.webp', base, ...translucent,
     '-define', 'webp:lossless=true')],
@@ -73,7 +76,8 @@ const accepted = [
   ['JPEG, 4:2:0', convert('base.jpg', base, '-sampling-factor', '4:2:0', '-quality', '85')],
   ['progressive JPEG', convert('progressive.jpg', base, '-interlace', 'JPEG')],
 ];
-accepted.push(['JPEG with an EXIF turn', withExifTurn(accepted[11][1])]);
+const picture = (name) => accepted.find(([entry]) => entry === name)[1];
+accepted.push(['JPEG with an EXIF turn', withExifTurn(picture('JPEG, 4:2:0'))]);
 
 // PNGs made here, each with its own name.
 const made = (name, spec) => scratchFile(`${name}.png`, makePng(spec));
@@ -109,9 +113,11 @@ accepted.push(...[
 
 // name, the picture, what the status line says.
 const refused = [
-  ['truncated JPEG', cut(accepted[11][1], 0.6), /this JPEG could not be decoded: it is damaged/],
-  ['truncated WebP', cut(accepted[10][1], 0.6), /this WebP could not be decoded: it is damaged/],
-  ['truncated GIF', cut(accepted[7][1], 0.6), /this GIF could not be decoded: it is damaged/],
+  ['truncated JPEG', cut(picture('JPEG, 4:2:0'), 0.6),
+    /this JPEG could not be decoded: it is damaged/],
+  ['truncated WebP', cut(picture('lossy WebP'), 0.6),
+    /this WebP could not be decoded: it is damaged/],
+  ['truncated GIF', cut(picture('GIF'), 0.6), /this GIF could not be decoded: it is damaged/],
   ['SVG', scratchFile('drawing.svg', '<svg xmlns="http://www.w3.org/2000/svg" width="64" ' +
       'height="64"><rect width="64" height="32" fill="#fff"/></svg>'),
   /SVG pictures cannot be used: they have no fixed pixels/],
@@ -120,6 +126,28 @@ const refused = [
   ['CMYK JPEG', convert('cmyk.jpg', base, '-colorspace', 'CMYK'), /JPEG pictures in CMYK cannot/],
   ['truncated PNG', cut(base, 0.6), /this PNG could not be decoded: it is cut short/],
 ];
+
+// Headers alone, with nothing behind them: past 40 megapixels though within 16,384 pixels a side
+// each is refused by its size, read the way round its format stores it; at exactly 40
+// megapixels it is decoded, and found to hold no image.
+const le16 = (n) => Buffer.from([n & 0xff, n >> 8]);
+const be16 = (n) => Buffer.from([n >> 8, n & 0xff]);
+const gifHeader = (width, height) => Buffer.concat([Buffer.from('GIF89a', 'latin1'), le16(width),
+  le16(height), Buffer.from([0, 0, 0, 0x3b])]);
+// A baseline JPEG's start of image, frame header (height first) for three components, and end.
+const jpegHeader = (width, height) => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xc0, 0, 17,
+  8]), be16(height), be16(width), Buffer.from([3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1]),
+Buffer.from([0xff, 0xd9])]);
+const tooLarge = (type) => new RegExp(`: a 8,000×6,000 ${type} is too large to decode safely ` +
+    '\\(at most 16,384 pixels a side and 40 megapixels\\)');
+refused.push(
+  ['PNG of 48 megapixels', scratchFile('wide.png', makePng({ width: 8000, height: 6000, type: 0,
+    depth: 8, data: zlib.deflateSync(Buffer.alloc(1)) })), tooLarge('PNG')],
+  ['GIF of 48 megapixels', scratchFile('wide.gif', gifHeader(8000, 6000)), tooLarge('GIF')],
+  ['JPEG of 48 megapixels', scratchFile('wide.jpg', jpegHeader(8000, 6000)), tooLarge('JPEG')],
+  ['GIF of 40 megapixels', scratchFile('empty.gif', gifHeader(8000, 5000)),
+    /: this GIF could not be decoded; /],
+);
 
 // PNGs that libpng refuses, made here: the page must refuse them as well.
 const damaged = Buffer.from(fs.readFileSync(base));
@@ -188,14 +216,18 @@ test('pictures fit to the same bytes as flyover-detail --from; bad ones are refu
     const status = () => page.$eval('#state', (e) => e.textContent);
     const pick = async (file) => (await page.$('#detail')).uploadFile(file);
 
+    // Each picture's width and height as stored, as ImageMagick reads them.
+    const sizes = execFileSync('identify', ['-ping', '-format', '%w %h\n',
+      ...accepted.map(([, file]) => file)], { encoding: 'utf8' }).trim().split('\n')
+        .map((line) => line.split(' ').map((n) => Number(n).toLocaleString('en-US')).join('×'));
     let starts = 1;
     const differences = [];
-    for (const [name, file] of accepted) {
+    for (const [i, [name, file]] of accepted.entries()) {
       await pick(file);
       ++starts;
       await page.waitForFunction((n) => window.flyover.starts === n, { timeout: 60000 }, starts)
           .catch(async () => assert.fail(`${name} was not flown: ${await status()}`));
-      assert.match(await status(), new RegExp(`${path.basename(file)}: a [0-9,]+×[0-9,]+ ` +
+      assert.match(await status(), new RegExp(`${path.basename(file)}: a ${sizes[i]} ` +
           '(PNG|GIF|WebP|JPEG), fitted as terrain'), name);
       await page.evaluate(() => { window.saved = null; });
       await page.click('#save-detail');
