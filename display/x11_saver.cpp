@@ -6,11 +6,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -50,11 +51,62 @@ struct SaverDisplay {
     bool blackStale = true;      // the black around the frames is to be drawn again
     FrameRows rows;
     bool shmUsable = false;  // the server takes shared pixmaps and has not refused a segment
-    int signalFd = -1;
     bool endRequested = false;
 };
 
 SaverDisplay saver;
+
+// The signals that end the saver, and how long one leaves it to end by its usual path.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr long kEndGraceNs = 50'000'000;
+// Set by the handlers below, which take no context.
+volatile sig_atomic_t endSignalled = 0;
+int wakePipe[2] = {-1, -1};  // a byte written for each signal, to end the sleep between frames
+timer_t graceTimer{};
+
+// Only async-signal-safe calls: write, timer_settime.
+void NoteEndSignal(int) {
+    const int savedErrno = errno;
+    endSignalled = 1;
+    const char byte = 0;
+    if (write(wakePipe[1], &byte, 1) < 0) {
+        // The pipe is full: it is readable already.
+    }
+    const itimerspec grace{{0, 0}, {0, kEndGraceNs}};
+    timer_settime(graceTimer, 0, &grace, nullptr);
+    errno = savedErrno;
+}
+
+// NOTE: Xlib waits for the server's replies, and for room to send, without a bound, resuming its
+// wait when a signal interrupts it; a server that stops answering after an end signal is left
+// here, at the grace timer, without another call to Xlib.
+void EndAtOnce(int) {
+    _exit(0);
+}
+
+// From now on SIGTERM, SIGINT and SIGHUP set endSignalled and wake the sleep between frames, and
+// the process ends kEndGraceNs later if it has not ended by then.
+void WatchEndSignals() {
+    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;  // the sleep then ends at its frame
+    }
+    struct sigaction action {};
+    action.sa_handler = EndAtOnce;
+    sigaction(SIGALRM, &action, nullptr);
+    sigevent expiry{};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = SIGALRM;
+    timer_create(CLOCK_MONOTONIC, &expiry, &graceTimer);
+    action.sa_handler = NoteEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kEndSignals) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    for (const int signal : kEndSignals) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 // Set by the handlers below; Xlib's handlers take no context.
 bool connectionLost = false;
 bool requestFailed = false;
@@ -182,14 +234,7 @@ void ChooseSaverTarget(const SaverTarget& target) {
 }
 
 bool OpenDisplay(std::int32_t, std::int32_t, std::int32_t frameWidth, std::int32_t frameHeight) {
-    // Blocked, the two signals wait for QuitRequested to read them from the descriptor.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    saver.signalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-
+    WatchEndSignals();
     saver.display = OpenX11Display("flyover-saver");
     if (saver.display == nullptr) {
         return false;
@@ -268,10 +313,7 @@ void PresentFrame(const std::uint32_t* framebuffer) {
 }
 
 bool QuitRequested() {
-    signalfd_siginfo signal{};
-    while (saver.signalFd >= 0 && read(saver.signalFd, &signal, sizeof signal) == sizeof signal) {
-        saver.endRequested = true;
-    }
+    saver.endRequested |= endSignalled != 0;
     while (!connectionLost && XEventsQueued(saver.display, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(saver.display, &event);
@@ -299,6 +341,6 @@ void SleepUntilTick(std::uint32_t tick) {
     const long long nanoseconds = remaining * 1000000LL - now.tv_nsec % 1000000;
     const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000LL),
                            static_cast<long>(nanoseconds % 1000000000LL)};
-    pollfd watched[2] = {{ConnectionNumber(saver.display), POLLIN, 0}, {saver.signalFd, POLLIN, 0}};
+    pollfd watched[2] = {{ConnectionNumber(saver.display), POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     ppoll(watched, 2, &timeout, nullptr);
 }

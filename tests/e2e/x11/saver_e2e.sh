@@ -102,6 +102,31 @@ case_root() {
     ends_with_code_0 SIGTERM
 }
 
+# Each end signal, from a server that answers and from one that has stopped (kill -STOP): the
+# module ends with code 0 either way, its frames' round trips left unanswered.
+case_signals() {
+    local signal
+    for signal in TERM INT HUP; do
+        start_saver -root -detail "$DETAIL"
+        shows_frame "$SAVER_PID" "$DETAIL" root cover 4
+        kill -"$signal" "$SAVER_PID"
+        ends_with_code_0 "SIG$signal"
+    done
+    for signal in TERM INT HUP; do
+        start_saver -root -detail "$DETAIL"
+        shows_frame "$SAVER_PID" "$DETAIL" root cover 4
+        kill -STOP "$XVFB_PID"
+        # By now the module waits on the server: each frame ends with a round trip.
+        sleep 0.5
+        kill -"$signal" "$SAVER_PID"
+        local ended=1
+        wait_exit "$SAVER_PID" 2 || ended=0
+        kill -CONT "$XVFB_PID"
+        [[ $ended == 1 ]] || fail "the module still runs 2 s after SIG$signal with the server stopped"
+        ends_with_code_0 "SIG$signal with the server stopped"
+    done
+}
+
 case_connection_lost() {
     start_saver -root -detail "$DETAIL"
     shows_frame "$SAVER_PID" "$DETAIL" root cover 4
