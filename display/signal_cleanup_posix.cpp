@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "display/signal_cleanup.h"
 

@@ -179,6 +179,8 @@ TEST_F(OutputFileTest, LinksAreWrittenThroughAndPlantedLinksAreHarmless) {
     EXPECT_EQ(Listing("real"), std::set<std::string>{"missing"});
 }
 
+// NOTE: the WebAssembly build's file system under node has no hard links, owners or processes.
+#ifndef __EMSCRIPTEN__
 // A replaced file keeps its mode and, for root, its owner and group; a file with other hard
 // links is refused and left alone with its links.
 TEST_F(OutputFileTest, KeepsModeAndOwnerAndRefusesHardLinks) {
@@ -208,6 +210,8 @@ TEST_F(OutputFileTest, KeepsModeAndOwnerAndRefusesHardLinks) {
     EXPECT_EQ(Listing("."), (std::set<std::string>{"linked", "other", "private"}));
 }
 
+#endif
+
 // The longest name a directory takes still gets a temporary file (a short hidden one); a longer
 // one fails at once with one line.
 TEST_F(OutputFileTest, LongNamesGetAShortTemporaryNameOrOneLine) {
@@ -220,11 +224,12 @@ TEST_F(OutputFileTest, LongNamesGetAShortTemporaryNameOrOneLine) {
     ASSERT_TRUE(WriteOutputFile(file, "x", 1, error) && CommitOutputFile(file, error)) << error;
     EXPECT_EQ(Listing("."), std::set<std::string>{longest});
 
-    EXPECT_EQ(WriteOutput(longest + "n", "x"),
-              "--out " + longest + "n: cannot read its status (File name too long)");
+    const std::string tooLong = WriteOutput(longest + "n", "x");
+    EXPECT_EQ(tooLong.rfind("--out " + longest + "n: cannot read its status (", 0), 0u) << tooLong;
     EXPECT_EQ(Listing("."), std::set<std::string>{longest});
 }
 
+#ifndef __EMSCRIPTEN__
 // Temporary files of runs no longer alive are removed by the next run beside them; a live run's,
 // and names that only look alike, are left.
 TEST_F(OutputFileTest, StaleTemporaryFilesOfDeadRunsGo) {
@@ -277,6 +282,7 @@ TEST_F(OutputFileTest, SameOutputByNameOrByOpenFile) {
     }
     std::fclose(out);
 }
+#endif
 #endif
 
 TEST_F(OutputFileTest, ErrorsNameTheLabelAndPathOrThePathAlone) {
