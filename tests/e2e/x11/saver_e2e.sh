@@ -18,10 +18,13 @@ use_frame_check "$PROBE" "$(realpath "$4")"
 WORK="$X11_TEST_DIR/work"
 mkdir -p "$WORK"
 
+# The command, if any, that the module runs under.
+SAVER_RUNNER=()
+
 # Starts the module with the arguments given, in the empty $WORK; sets SAVER_PID.
 start_saver() {
     # The probe window's input (descriptor 7) stays the script's alone.
-    (cd "$WORK" && exec "$SAVER" "$@" 7>&-) >"$X11_TEST_DIR/stdout" 2>"$X11_TEST_DIR/stderr" &
+    (cd "$WORK" && exec "${SAVER_RUNNER[@]}" "$SAVER" "$@" 7>&-) >"$X11_TEST_DIR/stdout" 2>"$X11_TEST_DIR/stderr" &
     SAVER_PID=$!
     track "$SAVER_PID"
     note_saver_start
@@ -73,7 +76,8 @@ case_own_window() {
     ends_with_code_0 SIGINT
 }
 
-# A window smaller than the frame, then larger, then gone; XSCREENSAVER_WINDOW names it.
+# A window smaller than the frame, then larger, then taller alone, then gone;
+# XSCREENSAVER_WINDOW names it.
 case_window() {
     start_probe_window "$PROBE" 200 150
     XSCREENSAVER_WINDOW=$WINDOW_ID start_saver -detail "$DETAIL"
@@ -81,8 +85,45 @@ case_window() {
     resize_probe_window 600 500
     sleep 0.5
     shows_frame "$SAVER_PID" "$DETAIL" "$WINDOW_ID" cover 3
+    resize_probe_window 600 700
+    sleep 0.5
+    shows_frame "$SAVER_PID" "$DETAIL" "$WINDOW_ID" cover 3
     destroy_probe_window
     ends_with_code_0 "the window's end"
+}
+
+# Its own window closed through a window manager, which asks it with WM_DELETE_WINDOW.
+case_own_window_closed() {
+    if ! command -v openbox wmctrl >/dev/null; then
+        echo "SKIPPED: needs openbox and wmctrl"
+        exit 77
+    fi
+    start_wm openbox
+    start_saver -detail "$DETAIL"
+    local window
+    window=$(wait_window flyover-saver)
+    [[ -n $window ]] || fail "no window appeared: $(<"$X11_TEST_DIR/stderr")"
+    shows_frame "$SAVER_PID" "$DETAIL" "$window" cover 2
+    wmctrl -i -c "$window" || fail "wmctrl could not close the window"
+    ends_with_code_0 "closing its window through the manager"
+}
+
+# A server that takes shared pixmaps but cannot attach the module's segment: the module in an IPC
+# namespace of its own, its segments numbered where the server's namespace has none. The rows go
+# as plain requests and show the same frame.
+case_shm_refused() {
+    local id=2000000000
+    if ! unshare -i true 2>/dev/null; then
+        echo "SKIPPED: unshare -i needs root"
+        exit 77
+    fi
+    ipcs -m | awk -v id="$id" '$2 == id { exit 1 }' || fail "the server's namespace has a segment $id"
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    SAVER_RUNNER=(unshare -i sh -c 'echo "$0" >/proc/sys/kernel/shm_next_id && exec "$@"' "$id")
+    start_saver -root -detail "$DETAIL"
+    shows_frame "$SAVER_PID" "$DETAIL" root cover 4
+    kill -TERM "$SAVER_PID"
+    ends_with_code_0 SIGTERM
 }
 
 # -fit: the largest factor that fits, on black, in a window given by -window-id.
