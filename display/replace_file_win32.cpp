@@ -50,6 +50,8 @@ bool BeginReplacement(const std::string& path, bool removeOnSignal, Replacement&
                  " hard links; replacing it would part them, so it is left alone";
         return false;
     }
+    // NOTE: without a process table to ask, temporary files a killed run left are not removed
+    // here; their names (NAME.PID-RANDOM.part) tell them apart from any output.
     const std::size_t start = BaseStart(path);
     const std::string base = path.substr(start);
     std::random_device device;
