@@ -13,6 +13,7 @@
 
 #include "display/posix_temporary.h"
 #include "display/replace_file.h"
+#include "display/replacement_steps.h"
 #include "display/signal_cleanup.h"
 #include "display/temporary_name.h"
 
@@ -144,13 +145,7 @@ bool BeginReplacement(const std::string& path, bool removeOnSignal, Replacement&
     if (!exists && errno != ENOENT) {
         return Reason("cannot read its status", reason);
     }
-    if (exists && !S_ISREG(status.st_mode)) {
-        reason = "not a regular file";
-        return false;
-    }
-    if (exists && status.st_nlink > 1) {
-        reason = "has " + std::to_string(status.st_nlink) +
-                 " hard links; replacing it would part them, so it is left alone";
+    if (exists && !AcceptTarget(S_ISREG(status.st_mode), status.st_nlink, reason)) {
         return false;
     }
     RemoveStaleTemporaries(target);
@@ -185,31 +180,17 @@ bool SyncFile(int fd) {
     return fsync(fd) == 0;
 }
 
-bool FinishReplacement(Replacement& replacement, std::string& reason) {
-    if (rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0) {
-        Reason("cannot rename into place", reason);
-        AbandonReplacement(replacement);
-        return false;
+bool RenameOver(const std::string& from, const std::string& to, std::string& reason) {
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        return Reason("cannot rename into place", reason);
     }
-    RemoveCleanup(replacement.cleanupSlot);
-    replacement.cleanupSlot = -1;
-    replacement.temporary.clear();
     // The rename itself reaches the disk with the directory.
-    const int dir = open(DirectoryOf(replacement.target).c_str(), O_RDONLY | O_DIRECTORY);
+    const int dir = open(DirectoryOf(to).c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
     }
     return true;
-}
-
-void AbandonReplacement(Replacement& replacement) {
-    if (!replacement.temporary.empty()) {
-        unlink(replacement.temporary.c_str());
-        replacement.temporary.clear();
-    }
-    RemoveCleanup(replacement.cleanupSlot);
-    replacement.cleanupSlot = -1;
 }
 
 int OpenInPlace(const std::string& path) {

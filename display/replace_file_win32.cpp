@@ -9,6 +9,7 @@
 #include <random>
 
 #include "display/replace_file.h"
+#include "display/replacement_steps.h"
 #include "display/signal_cleanup.h"
 #include "display/temporary_name.h"
 
@@ -41,13 +42,8 @@ bool BeginReplacement(const std::string& path, bool removeOnSignal, Replacement&
     replacement.target = path;
     struct _stat64 status {};
     const bool exists = _stat64(path.c_str(), &status) == 0;
-    if (exists && (status.st_mode & _S_IFREG) == 0) {
-        reason = "not a regular file";
-        return false;
-    }
-    if (exists && status.st_nlink > 1) {
-        reason = "has " + std::to_string(status.st_nlink) +
-                 " hard links; replacing it would part them, so it is left alone";
+    if (exists && !AcceptTarget((status.st_mode & _S_IFREG) != 0,
+                                static_cast<unsigned long>(status.st_nlink), reason)) {
         return false;
     }
     // NOTE: without a process table to ask, temporary files a killed run left are not removed
@@ -82,27 +78,14 @@ bool SyncFile(int fd) {
     return _commit(fd) == 0;
 }
 
-bool FinishReplacement(Replacement& replacement, std::string& reason) {
+bool RenameOver(const std::string& from, const std::string& to, std::string& reason) {
     // NOTE: MOVEFILE_WRITE_THROUGH returns once the move has reached the disk.
-    if (MoveFileExA(replacement.temporary.c_str(), replacement.target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
+        0) {
         reason = "cannot rename into place (error " + std::to_string(GetLastError()) + ")";
-        AbandonReplacement(replacement);
         return false;
     }
-    RemoveCleanup(replacement.cleanupSlot);
-    replacement.cleanupSlot = -1;
-    replacement.temporary.clear();
     return true;
-}
-
-void AbandonReplacement(Replacement& replacement) {
-    if (!replacement.temporary.empty()) {
-        _unlink(replacement.temporary.c_str());
-        replacement.temporary.clear();
-    }
-    RemoveCleanup(replacement.cleanupSlot);
-    replacement.cleanupSlot = -1;
 }
 
 int OpenInPlace(const std::string& path) {
