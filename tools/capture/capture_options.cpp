@@ -94,7 +94,8 @@ const OptionFlag<CaptureOptions> kFlags[] = {
      }},
     {"--jobs", "N",
      "frames rendered in parallel, 1 to 256 (default: one per hardware thread; 1 in the "
-     "WebAssembly build); the output is the same for any N",
+     "WebAssembly build); the output is the same for any N, and fewer run when the system "
+     "cannot start N threads",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
          return SetBounded(f, v, 1, kMaxJobs, o.jobs, e);
      }},
@@ -115,7 +116,9 @@ const OptionFlag<CaptureOptions> kFlags[] = {
 #endif
      }},
     {"--webp", "FILE",
-     "one lossless animated WebP, colours exact, INTERVAL ms per frame (at least 1)",
+     "one lossless animated WebP, colours exact, INTERVAL ms per frame (at least 1), written "
+     "frame by frame; not to a pipe (its size is written last), and at most 4 GiB, about "
+     "190,000 frames of the shipped terrain",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
 #ifdef FLYOVER_CAPTURE_WEBP
          return SetNonStdoutPath(f, v, o.webpPath, e);

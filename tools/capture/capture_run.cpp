@@ -111,7 +111,7 @@ bool WriteFrame(void* context, std::uint32_t frame, const std::uint32_t* framebu
     }
 #endif
 #ifdef FLYOVER_CAPTURE_WEBP
-    if (outputs.webp.encoder != nullptr && !WriteWebpFrame(outputs.webp, framebuffer, error)) {
+    if (outputs.webp.file.stream != nullptr && !WriteWebpFrame(outputs.webp, framebuffer, error)) {
         return false;
     }
 #endif
@@ -133,7 +133,7 @@ bool CommitOutputs(Outputs& outputs) {
     }
 #endif
 #ifdef FLYOVER_CAPTURE_WEBP
-    if (outputs.webp.encoder != nullptr && !CommitWebpAnimation(outputs.webp, error)) {
+    if (outputs.webp.file.stream != nullptr && !CommitWebpAnimation(outputs.webp, error)) {
         return false;
     }
 #endif

@@ -1,7 +1,6 @@
 #include "tools/capture/render_pool.h"
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "render/render_frame.h"
@@ -10,27 +9,18 @@
 #ifdef FLYOVER_CAPTURE_THREADS
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #endif
 
 namespace {
 
-RenderState StateFor(const FrameSequence& run, ViewRay* viewRays) {
-    RenderState state;
-    state.viewRays = viewRays;
-    state.heightMap = run.heightMap;
-    state.march = run.march;
-    return state;
-}
-
 bool RenderInOrder(const FrameSequence& run, FrameSink sink, void* context) {
     std::vector<ViewRay> viewRays(kFramePixels);
     std::vector<std::uint32_t> framebuffer(kFramePixels);
-    RenderState state = StateFor(run, viewRays.data());
-    state.camera = run.camera;
+    RenderState state(viewRays.data(), *run.heightMap, run.march, run.camera);
     for (std::uint32_t frame = 1; frame <= run.frames; ++frame) {
-        RenderFrame(state, FrameElapsedMs(run.startMs, run.intervalMs, frame), framebuffer.data(),
-                    kFrameWidth, kFrameHeight);
+        RenderFrame(state, FrameElapsedMs(run.startMs, run.intervalMs, frame), framebuffer.data());
         if (!sink(context, frame, framebuffer.data())) {
             return false;
         }
@@ -55,10 +45,11 @@ struct Pool {
     std::vector<char> ready;
 };
 
-void Work(Pool& pool) {
+void Work(void* argument) {
+    Pool& pool = *static_cast<Pool*>(argument);
     const FrameSequence& run = *pool.run;
     std::vector<ViewRay> viewRays(kFramePixels);
-    RenderState state = StateFor(run, viewRays.data());
+    RenderState state(viewRays.data(), *run.heightMap, run.march);
     const std::uint64_t slotCount = pool.slots.size();
 
     std::unique_lock lock(pool.mutex);
@@ -75,15 +66,26 @@ void Work(Pool& pool) {
         lock.unlock();
         RenderFrame(state,
                     FrameElapsedMs(run.startMs, run.intervalMs, static_cast<std::uint32_t>(frame)),
-                    pool.slots[slot].data(), kFrameWidth, kFrameHeight);
+                    pool.slots[slot].data());
         lock.lock();
         pool.ready[slot] = 1;
         pool.frameReady.notify_all();
     }
 }
 
+// NOTE: std::thread throws std::system_error when the system has no thread to give (a process
+// limit, no memory for a stack); that is a false here rather than the end of the capture.
+bool StartStandardThread(void*, std::thread& thread, void (*work)(void*), void* argument) {
+    try {
+        thread = std::thread(work, argument);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 bool RenderInParallel(const FrameSequence& run, std::uint32_t workers, FrameSink sink,
-                      void* context) {
+                      void* context, ThreadStarter starter) {
     Pool pool;
     pool.run = &run;
     pool.nextCamera = run.camera;
@@ -91,10 +93,15 @@ bool RenderInParallel(const FrameSequence& run, std::uint32_t workers, FrameSink
     pool.slots.assign(2 * workers, std::vector<std::uint32_t>(kFramePixels));
     pool.ready.assign(pool.slots.size(), 0);
 
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (std::uint32_t i = 0; i < workers; ++i) {
-        threads.emplace_back(Work, std::ref(pool));
+    // The threads that start share the frames; with none, the calling thread draws them all.
+    std::vector<std::thread> threads(workers);
+    std::uint32_t started = 0;
+    while (started < workers && starter.start(starter.self, threads[started], Work, &pool)) {
+        ++started;
+    }
+    threads.resize(started);
+    if (started == 0) {
+        return RenderInOrder(run, sink, context);
     }
 
     bool completed = true;
@@ -126,16 +133,24 @@ bool RenderInParallel(const FrameSequence& run, std::uint32_t workers, FrameSink
 
 }  // namespace
 
-bool RenderFrames(const FrameSequence& run, std::uint32_t jobs, FrameSink sink, void* context) {
 #ifdef FLYOVER_CAPTURE_THREADS
+bool RenderFramesStartingWith(const FrameSequence& run, std::uint32_t jobs, FrameSink sink,
+                              void* context, ThreadStarter starter) {
     const std::uint32_t workers = std::min({jobs, run.frames, kMaxJobs});
     if (workers > 1) {
-        return RenderInParallel(run, workers, sink, context);
+        return RenderInParallel(run, workers, sink, context, starter);
     }
+    return RenderInOrder(run, sink, context);
+}
+#endif
+
+bool RenderFrames(const FrameSequence& run, std::uint32_t jobs, FrameSink sink, void* context) {
+#ifdef FLYOVER_CAPTURE_THREADS
+    return RenderFramesStartingWith(run, jobs, sink, context, {StartStandardThread, nullptr});
 #else
     (void)jobs;
-#endif
     return RenderInOrder(run, sink, context);
+#endif
 }
 
 std::uint32_t DefaultJobs() {

@@ -8,6 +8,10 @@
 #include "render/march.h"
 #include "terrain/map.h"
 
+#ifdef FLYOVER_CAPTURE_THREADS
+#include <thread>
+#endif
+
 // The most frames rendered in parallel.
 inline constexpr std::uint32_t kMaxJobs = 256;
 
@@ -26,9 +30,23 @@ struct FrameSequence {
 using FrameSink = bool (*)(void* context, std::uint32_t frame, const std::uint32_t* framebuffer);
 
 // Renders frames 1 to run.frames on up to `jobs` threads and passes each to `sink` on the calling
-// thread, in frame order; the frames are the same for every `jobs`. Returns false when the sink
-// stopped the capture.
+// thread, in frame order; the frames are the same for every `jobs`. Threads the system cannot
+// start leave their frames to those that did, or to the calling thread when none did. Returns
+// false when the sink stopped the capture.
 bool RenderFrames(const FrameSequence& run, std::uint32_t jobs, FrameSink sink, void* context);
+
+#ifdef FLYOVER_CAPTURE_THREADS
+// How the worker threads are started: `start` makes `thread` run work(argument) and returns
+// false, leaving `thread` empty, when the thread cannot be started.
+struct ThreadStarter {
+    bool (*start)(void* self, std::thread& thread, void (*work)(void*), void* argument);
+    void* self;
+};
+
+// RenderFrames with each worker thread started by `starter`.
+bool RenderFramesStartingWith(const FrameSequence& run, std::uint32_t jobs, FrameSink sink,
+                              void* context, ThreadStarter starter);
+#endif
 
 // The default job count: the number of hardware threads (1 when this build has no threads).
 std::uint32_t DefaultJobs();

@@ -24,6 +24,7 @@ declare -A usage=(
     [tools/deps.sh]="Usage: tools/deps.sh [run|web|test]"
     [tools/icons.sh]="Usage: tools/icons.sh [BUILD_DIR]   (default build)"
     [bench/saver_cpu.sh]="Usage: bench/saver_cpu.sh BUILD_DIR [SECONDS] [WxH]"
+    [bench/capture_memory.sh]="Usage: bench/capture_memory.sh BUILD_DIR [FRAMES...]   (default 2000 20000)"
     [bench/wine_saver_cpu.sh]="Usage: bench/wine_saver_cpu.sh [WIN32_DIR [SECONDS]]   (default build-win32, 10)"
 )
 
@@ -54,6 +55,9 @@ cases=(
     "tools/web.sh|--port|2"
     "tools/web.sh|--port x|2"
     "tools/web.sh|--port=65536|2"
+    "tools/web.sh|--port 0|2"
+    "tools/web.sh|--port -1|2"
+    "tools/web.sh|--port=080|2"
     "tools/web.sh|--build --out|2"
     "tools/web.sh|--out=|2"
     "tools/seal_site.sh|--help|0"
@@ -69,6 +73,10 @@ cases=(
     "bench/saver_cpu.sh||2"
     "bench/saver_cpu.sh|build ten|2"
     "bench/saver_cpu.sh|build 20 big|2"
+    "bench/capture_memory.sh|--help|0"
+    "bench/capture_memory.sh||2"
+    "bench/capture_memory.sh|--bogus|2"
+    "bench/capture_memory.sh|build 2000 lots|2"
     "bench/wine_saver_cpu.sh|--help|0"
     "bench/wine_saver_cpu.sh|--bogus|2"
     "bench/wine_saver_cpu.sh|build-win32 ten|2"
