@@ -123,6 +123,48 @@ TEST_F(DetailRunTest, HelpGoesToStandardOutputAndAWrongUseToError) {
     EXPECT_EQ(wrong.err, "flyover-detail: --octaves: '9' is out of range (1 to 7) (try --help)\n");
 }
 
+// A raw picture is exactly 65,536 bytes, from a file or from standard input: one byte fewer or
+// more is refused in one line, never cut to size or padded, and leaves no image.
+TEST_F(DetailRunTest, ARawPictureIsExactlyItsSize) {
+    struct Case {
+        std::size_t size;
+        const char* holds;  // what the refusal says the input holds; empty: accepted
+    };
+    const Case cases[] = {{0, "0 bytes"},
+                          {1, "1 bytes"},
+                          {kMapCells - 1, "65535 bytes"},
+                          {kMapCells, ""},
+                          {kMapCells + 1, "more than 65,536 bytes"},
+                          {2 * kMapCells, "more than 65,536 bytes"}};
+    for (const Case& c : cases) {
+        // Grey levels that fit well: a ramp with some texture, its last bytes different.
+        Bytes picture(c.size);
+        for (std::size_t i = 0; i < c.size; ++i) {
+            picture[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+        }
+        WriteBytes(dir() / "picture.gray", picture);
+        for (const bool fromStdin : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.size) + " bytes from " +
+                         (fromStdin ? "standard input" : "a file"));
+            const std::string from = fromStdin ? "-" : (dir() / "picture.gray").string();
+            const Result r =
+                Run({"--from", from.c_str(), "out.raw"}, fromStdin ? picture : Bytes{});
+            if (*c.holds == '\0') {
+                EXPECT_EQ(r.code, 0) << r.err;
+                EXPECT_EQ(ReadBytes("out.raw").size(), static_cast<std::size_t>(kMapCells));
+                fs::remove("out.raw");
+                continue;
+            }
+            EXPECT_EQ(r.code, 2);
+            const std::string name = fromStdin ? std::string("standard input") : "'" + from + "'";
+            EXPECT_EQ(r.err, "flyover-detail: " + name + " holds " + c.holds +
+                                 "; a picture is 256x256 grey bytes, 65,536 in all, or a PNG, "
+                                 "JPEG, WebP or GIF\n");
+            EXPECT_TRUE(Listing().empty());
+        }
+    }
+}
+
 // The image is written under a temporary name and renamed into place once complete: a run that
 // fails, before or during the write, leaves the file that was there and nothing beside it.
 TEST_F(DetailRunTest, AFailedRunLeavesTheOldFileUntouched) {
