@@ -1,11 +1,11 @@
 // The Linux screensaver's side of the display contract (display/display.h): the flight drawn,
 // scaled, into a window that a screensaver daemon hands it (or the root window, or a window of its
 // own), and a sleep between frames. OpenDisplay takes the frame's size and ignores the position;
-// from its call on SIGTERM, SIGINT and SIGHUP end the saver, with exit code 0, within 50 ms
-// whether or not the X server answers, and QuitRequested is true once a signal came, the X server
-// went away, the window was destroyed or its own window was closed. PresentFrame draws the frame
-// on each monitor that the window spans, scaled to the monitor's part of the window, as the window
-// and the monitors are then.
+// from its call on SIGTERM, SIGINT and SIGHUP end the saver with exit code 0, 50 ms later at the
+// latest should the X server not answer, and QuitRequested is true once a signal came, the X
+// server went away, the window was destroyed or its own window was closed. PresentFrame draws the
+// frame on each monitor that the window spans, scaled to the monitor's part of the window, as the
+// window and the monitors are then.
 #pragma once
 
 #include <cstdint>
