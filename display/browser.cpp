@@ -1,4 +1,4 @@
-// The browser backend: the four display functions over the page's canvas, in a Web Worker.
+// The browser backend: the display functions over the page's canvas, in a Web Worker.
 #include "display/browser.h"
 
 #include <cstddef>
@@ -64,6 +64,13 @@ std::uint32_t TickAt(double ms) {
 
 std::uint32_t ReadTick() {
     return TickAt(FlyoverNow());
+}
+
+void SleepUntilTick(std::uint32_t tick) {
+    // NOTE: the page's messages (Escape among them) reach the worker only between its calls into
+    // the module, so the worker sleeps there, between passes (app/web_main.cpp), and a sleep in
+    // here would keep them out: this returns at once.
+    (void)tick;
 }
 
 double ReadPreciseMs() {

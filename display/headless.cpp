@@ -42,3 +42,10 @@ std::uint32_t ReadTick() {
     const std::uint32_t call = d.tickCalls++;
     return d.tick ? d.tick() : call;
 }
+
+void SleepUntilTick(std::uint32_t tick) {
+    HeadlessDisplay& d = Headless();
+    if (d.sleep) {
+        d.sleep(tick);
+    }
+}

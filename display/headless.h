@@ -12,6 +12,8 @@ struct HeadlessDisplay {
     std::function<std::uint32_t()> tick;
     // Each QuitRequested call returns escape(); the default never presses it.
     std::function<bool()> escape;
+    // Each SleepUntilTick call passes its tick to sleep(); the default returns at once.
+    std::function<void(std::uint32_t)> sleep;
     // A copy of the framebuffer at each presentation, in order, kept while recordFrames is set.
     std::vector<std::vector<std::uint32_t>> presented;
     bool recordFrames = true;

@@ -1,5 +1,5 @@
 // The Win32 backend: a captionless topmost popup of the predefined "STATIC" class, drawn into
-// with SetDIBitsToDevice, with no message loop.
+// with SetDIBitsToDevice, with no message loop; the tick is display/win32_tick.cpp's.
 #include <windows.h>
 
 #include <cstdint>
@@ -45,6 +45,10 @@ bool QuitRequested() {
     return (static_cast<std::uint16_t>(GetAsyncKeyState(VK_ESCAPE)) & 0x8000u) != 0;
 }
 
-std::uint32_t ReadTick() {
-    return GetTickCount();
+void SleepUntilTick(std::uint32_t tick) {
+    const auto ms = static_cast<std::int32_t>(tick - ReadTick());
+    // NOTE: the program reads no window messages, so nothing but the tick can end the sleep.
+    if (ms > 0) {
+        Sleep(static_cast<DWORD>(ms));
+    }
 }

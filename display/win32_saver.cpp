@@ -274,10 +274,6 @@ bool QuitRequested() {
     return ended;
 }
 
-std::uint32_t ReadTick() {
-    return GetTickCount();
-}
-
 void SleepUntilTick(std::uint32_t tick) {
     const std::int32_t ms = static_cast<std::int32_t>(tick - ReadTick());
     // NOTE: the wait and GetTickCount both move in steps of the system timer (about 15.6 ms

@@ -1,7 +1,7 @@
 // The Windows screensaver's side of the display contract (display/display.h): which window the
-// frames go to and how they are scaled, and the wait between frames.
-// OpenDisplay takes the frame's size and ignores the position; QuitRequested answers the
-// window's messages and is true once the saver is to end.
+// frames go to and how they are scaled. OpenDisplay takes the frame's size and ignores the
+// position; QuitRequested answers the window's messages and is true once the saver is to end;
+// SleepUntilTick also ends when a message arrives for the saver's window.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,3 @@
 // `preview`, ending when that goes away. Each frame covers its monitor or window by the smallest
 // whole factor, or with `fit` fits in it by the largest, centred on black.
 void ChooseSaverWindow(std::uint32_t preview, bool fit);
-
-// Sleeps until ReadTick() reaches `tick`, or less when a message arrives for the saver's window.
-void SleepUntilTick(std::uint32_t tick);

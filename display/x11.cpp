@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "display/x11_connection.h"
 #include "display/x11_keys.h"
+#include "display/x11_sleep.h"
 #include "display/x11_window.h"
 
 namespace {
@@ -121,4 +122,11 @@ bool QuitRequested() {
         KeepFramePlaced(display, window, now);
     }
     return connectionLost || window.closeRequested || EscapeHeld(escapeWatch);
+}
+
+void SleepUntilTick(std::uint32_t tick) {
+    if (connectionLost || window.closeRequested) {
+        return;
+    }
+    SleepUntilX11Input(display, tick, -1);
 }

@@ -7,7 +7,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,10 +18,10 @@
 #include "display/display.h"
 #include "display/frame_blit.h"
 #include "display/monitor_layout.h"
-#include "display/posix_tick.h"
 #include "display/x11_connection.h"
 #include "display/x11_frame_rows.h"
 #include "display/x11_monitors.h"
+#include "display/x11_sleep.h"
 #include "display/x11_title.h"
 
 namespace {
@@ -326,21 +325,5 @@ void SleepUntilTick(std::uint32_t tick) {
     if (connectionLost || saver.endRequested) {
         return;
     }
-    // Events already read from the connection would not wake the poll.
-    XFlush(saver.display);
-    if (XEventsQueued(saver.display, QueuedAlready) > 0) {
-        return;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto remaining = static_cast<std::int32_t>(tick - TickAt(now));
-    if (remaining <= 0) {
-        return;
-    }
-    // To the very millisecond boundary at which the tick becomes `tick`.
-    const long long nanoseconds = remaining * 1000000LL - now.tv_nsec % 1000000;
-    const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000LL),
-                           static_cast<long>(nanoseconds % 1000000000LL)};
-    pollfd watched[2] = {{ConnectionNumber(saver.display), POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-    ppoll(watched, 2, &timeout, nullptr);
+    SleepUntilX11Input(saver.display, tick, wakePipe[0]);
 }

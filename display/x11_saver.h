@@ -5,7 +5,7 @@
 // latest should the X server not answer, and QuitRequested is true once a signal came, the X
 // server went away, the window was destroyed or its own window was closed. PresentFrame draws the
 // frame on each monitor that the window spans, scaled to the monitor's part of the window, as the
-// window and the monitors are then.
+// window and the monitors are then; SleepUntilTick ends early on a signal or an X event.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,3 @@ struct SaverTarget {
 
 // Chooses, before OpenDisplay, the window the frames go to and how they are scaled.
 void ChooseSaverTarget(const SaverTarget& target);
-
-// Sleeps until ReadTick() reaches `tick`, or less when a signal or an X event arrives first.
-void SleepUntilTick(std::uint32_t tick);
