@@ -17,9 +17,9 @@ web_packages=("${run_packages[@]}" emscripten nodejs node-acorn python3)
 test_packages=("${web_packages[@]}" libgtest-dev googletest libbenchmark-dev libxtst-dev
     libxdamage-dev openbox fluxbox icewm jwm wmctrl xvfb xauth xdotool x11-utils imagemagick
     g++-mingw-w64-i686 wine wine32:i386 icoutils x11-xserver-utils clang libclang-rt-14-dev
-    unzip file dpkg-dev procps util-linux clang-format shellcheck git npm chromium firefox-esr
-    xscreensaver mate-screensaver libglib2.0-bin dconf-gsettings-backend desktop-file-utils
-    appstream lintian xserver-xorg-core xserver-xorg-video-dummy
+    unzip file dpkg-dev procps util-linux strace clang-format shellcheck git npm chromium
+    firefox-esr xscreensaver mate-screensaver libglib2.0-bin dconf-gsettings-backend
+    desktop-file-utils appstream lintian xserver-xorg-core xserver-xorg-video-dummy
     g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 libx11-dev:arm64 libxi-dev:arm64
     libxext-dev:arm64 libpng-dev:arm64 libwebp-dev:arm64
     libjpeg62-turbo-dev:arm64 libgif-dev:arm64 libxrandr-dev:arm64)
