@@ -6,19 +6,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 #include "display/display.h"
 #include "display/frame_blit.h"
 #include "display/monitor_layout.h"
 #include "display/x11_connection.h"
+#include "display/x11_end_signals.h"
 #include "display/x11_frame_rows.h"
 #include "display/x11_monitors.h"
 #include "display/x11_sleep.h"
@@ -54,57 +49,6 @@ struct SaverDisplay {
 };
 
 SaverDisplay saver;
-
-// The signals that end the saver, and how long one leaves it to end by its usual path.
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr long kEndGraceNs = 50'000'000;
-// Set by the handlers below, which take no context.
-volatile sig_atomic_t endSignalled = 0;
-int wakePipe[2] = {-1, -1};  // a byte written for each signal, to end the sleep between frames
-timer_t graceTimer{};
-
-// Only async-signal-safe calls: write, timer_settime.
-void NoteEndSignal(int) {
-    const int savedErrno = errno;
-    endSignalled = 1;
-    const char byte = 0;
-    if (write(wakePipe[1], &byte, 1) < 0) {
-        // The pipe is full: it is readable already.
-    }
-    const itimerspec grace{{0, 0}, {0, kEndGraceNs}};
-    timer_settime(graceTimer, 0, &grace, nullptr);
-    errno = savedErrno;
-}
-
-// NOTE: Xlib waits for the server's replies, and for room to send, without a bound, resuming its
-// wait when a signal interrupts it; a server that stops answering after an end signal is left
-// here, at the grace timer, without another call to Xlib.
-void EndAtOnce(int) {
-    _exit(0);
-}
-
-// From now on SIGTERM, SIGINT and SIGHUP set endSignalled and wake the sleep between frames, and
-// the process ends kEndGraceNs later if it has not ended by then.
-void WatchEndSignals() {
-    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        wakePipe[0] = wakePipe[1] = -1;  // the sleep then ends at its frame
-    }
-    struct sigaction action {};
-    action.sa_handler = EndAtOnce;
-    sigaction(SIGALRM, &action, nullptr);
-    sigevent expiry{};
-    expiry.sigev_notify = SIGEV_SIGNAL;
-    expiry.sigev_signo = SIGALRM;
-    timer_create(CLOCK_MONOTONIC, &expiry, &graceTimer);
-    action.sa_handler = NoteEndSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kEndSignals) {
-        sigaddset(&action.sa_mask, signal);
-    }
-    for (const int signal : kEndSignals) {
-        sigaction(signal, &action, nullptr);
-    }
-}
 
 // Set by the handlers below; Xlib's handlers take no context.
 bool connectionLost = false;
@@ -226,14 +170,8 @@ void TakeEvent(XEvent& event) {
     }
 }
 
-}  // namespace
-
-void ChooseSaverTarget(const SaverTarget& target) {
-    saver.target = target;
-}
-
-bool OpenDisplay(std::int32_t, std::int32_t, std::int32_t frameWidth, std::int32_t frameHeight) {
-    WatchEndSignals();
+// OpenDisplay's work once the end signals are watched.
+bool OpenSaverWindow(std::int32_t frameWidth, std::int32_t frameHeight) {
     saver.display = OpenX11Display("flyover-saver");
     if (saver.display == nullptr) {
         return false;
@@ -294,10 +232,8 @@ bool OpenDisplay(std::int32_t, std::int32_t, std::int32_t frameWidth, std::int32
     return true;
 }
 
-void PresentFrame(const std::uint32_t* framebuffer) {
-    if (connectionLost || saver.endRequested) {
-        return;
-    }
+// PresentFrame's work while the server is waited on.
+void DrawFrame(const std::uint32_t* framebuffer) {
     if (saver.layoutStale) {
         LayOutFrames();
         if (saver.layoutStale) {
@@ -311,19 +247,47 @@ void PresentFrame(const std::uint32_t* framebuffer) {
                   saver.frameHeight);
 }
 
+}  // namespace
+
+void ChooseSaverTarget(const SaverTarget& target) {
+    saver.target = target;
+}
+
+// Each entry below asks the server only inside a server wait, so that an end signal ends the
+// process even while the server does not answer.
+bool OpenDisplay(std::int32_t, std::int32_t, std::int32_t frameWidth, std::int32_t frameHeight) {
+    BeginServerWait();
+    WatchEndSignals();
+    const bool opened = OpenSaverWindow(frameWidth, frameHeight);
+    EndServerWait();
+    return opened;
+}
+
+void PresentFrame(const std::uint32_t* framebuffer) {
+    if (connectionLost || saver.endRequested || !BeginServerWait()) {
+        return;
+    }
+    DrawFrame(framebuffer);
+    EndServerWait();
+}
+
 bool QuitRequested() {
-    saver.endRequested |= endSignalled != 0;
+    if (!BeginServerWait()) {
+        return true;
+    }
     while (!connectionLost && XEventsQueued(saver.display, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(saver.display, &event);
         TakeEvent(event);
     }
-    return saver.endRequested || connectionLost;
+    EndServerWait();
+    return saver.endRequested || connectionLost || EndSignalled();
 }
 
 void SleepUntilTick(std::uint32_t tick) {
-    if (connectionLost || saver.endRequested) {
+    if (connectionLost || saver.endRequested || !BeginServerWait()) {
         return;
     }
-    SleepUntilX11Input(saver.display, tick, wakePipe[0]);
+    SleepUntilX11Input(saver.display, tick, EndSignalFd());
+    EndServerWait();
 }
