@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "render/march_table.h"
+#include "render/march.h"
 #include "terrain/height_map.h"
 #include "tools/capture/render_pool.h"
 
@@ -54,7 +54,7 @@ protected:
         }
         SynthesizeHeightMap(map, detail);
         run_.heightMap = &map;
-        run_.march = SelectMarch();
+        run_.march = MarchRaysReference;  // any march: the pool only orders their frames
         run_.startMs = 1000;
         run_.intervalMs = 37;
         run_.frames = 10;
