@@ -8,6 +8,7 @@
 #include "app/flyover.h"
 #include "app/frame_loop.h"
 #include "display/headless.h"
+#include "render/march.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -163,9 +164,9 @@ TEST_F(Program, FirstPresentationIsBlackThenTheFlightIsShown) {
     // Without a detail image every cell is 255: the ground is white under the violet-blue sky.
     for (std::size_t i = 1; i < shown.size(); ++i) {
         EXPECT_TRUE(std::all_of(shown[i].begin(), shown[i].end(), [](std::uint32_t w) {
-            return w == 0x007755DDu || w == 0x77FFFFFFu;
+            return w == kSkyWord || w == GroundWord(255);
         }));
-        EXPECT_NE(std::count(shown[i].begin(), shown[i].end(), 0x77FFFFFFu), 0);
+        EXPECT_NE(std::count(shown[i].begin(), shown[i].end(), GroundWord(255)), 0);
     }
 }
 

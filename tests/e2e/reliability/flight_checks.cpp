@@ -29,7 +29,7 @@ void WriteDetailFile(const DetailImage& detail) {
     for (int i = 0; i < count; ++i) {
         const std::uint32_t w = words[i];
         const std::uint32_t g = w & 0xFFu;
-        if (w != kSkyWord && (w != kGroundBase + g * kGreyStep || !held[g])) {
+        if (w != kSkyWord && (w != GroundWord(g) || !held[g])) {
             return ::testing::AssertionFailure()
                    << "word " << i << " is 0x" << std::hex << w << ", neither sky nor a grey "
                    << "of the map";
