@@ -1,7 +1,7 @@
 #include "app/flight.h"
 
 #include "render/frame.h"
-#include "render/march_fast.h"
+#include "render/march_table.h"
 #include "terrain/height_map.h"
 
 void AllocateFlight(Flight& flight) {

@@ -1,4 +1,4 @@
-// The frame and its parts: every march of this build on each scene, and the re-march's cost.
+// The frame and its parts: every march of the table on each scene, and the re-march's cost.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,51 +8,29 @@
 #include "render/camera.h"
 #include "render/fpu.h"
 #include "render/frame.h"
-#include "render/march_fast.h"
+#include "render/march_table.h"
 #include "render/render_frame.h"
 #include "render/view_rays.h"
 #include "terrain/height_map.h"
 
 namespace {
 
-// The marches of this build, by the names the benchmarks report; those a build lacks are null
-// and reported as skipped.
-struct NamedMarch {
-    const char* name;
-    MarchFn march;
-};
-#ifdef FLYOVER_X86
-constexpr MarchFn kReferenceX87 = MarchRaysReferenceX87;
-constexpr MarchFn kFastSse2 = MarchRaysFastSse2;
-constexpr MarchFn kFastAvx2 = MarchRaysFastAvx2;
-#else
-constexpr MarchFn kReferenceX87 = nullptr;
-constexpr MarchFn kFastSse2 = nullptr;
-constexpr MarchFn kFastAvx2 = nullptr;
-#endif
-const NamedMarch kMarches[] = {
-    {"reference", kReferenceX87},
-    {"reference_soft", MarchRaysReferenceSoft},
-    {"fast_portable", MarchRaysFastPortable},
-    {"fast_sse2", kFastSse2},
-    {"fast_avx2", kFastAvx2},
-};
-// The reference marches, for the cost of re-marching.
-const NamedMarch kReferences[] = {{"reference", kReferenceX87},
-                                  {"reference_soft", MarchRaysReferenceSoft}};
+// A march as the benchmarks report it: KIND_NAME, "reference_soft" or "fast_avx2".
+std::string BenchName(const MarchEntry& entry) {
+    return std::string(entry.kind == MarchKind::kReference ? "reference_" : "fast_") + entry.name;
+}
+
+// The portable march, whose flags are exactly the near rays and which runs everywhere.
+MarchFn PortableMarch() {
+    return FindMarch("portable")->march;
+}
 
 // Whether `march` can run here; if not the benchmark is reported as skipped.
-bool Runnable(benchmark::State& state, MarchFn march) {
-    if (march == nullptr) {
-        state.SkipWithError("this build has no such march");
+bool Runnable(benchmark::State& state, const MarchEntry& march) {
+    if (!march.runsHere()) {
+        state.SkipWithError("this processor does not run this march");
         return false;
     }
-#ifdef FLYOVER_X86
-    if (march == MarchRaysFastAvx2 && !CpuHasAvx2()) {
-        state.SkipWithError("this processor has no AVX2");
-        return false;
-    }
-#endif
     return true;
 }
 
@@ -60,7 +38,7 @@ bool Runnable(benchmark::State& state, MarchFn march) {
 // reference march's samples per call and, for a fast march, the rays it left to the reference
 // and, when timed alone, the samples it read and passed over and its window maxima look-ups per
 // call.
-void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
+void AddCounters(benchmark::State& state, std::int64_t samples, const MarchEntry& march,
                  const MarchStats& stats) {
     using benchmark::Counter;
     state.counters["per_call"] =
@@ -68,7 +46,7 @@ void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
     state.counters["per_sample"] = Counter(static_cast<double>(samples),
                                            Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["samples"] = static_cast<double>(samples);
-    if (march != kReferenceX87 && march != MarchRaysReferenceSoft) {
+    if (march.kind == MarchKind::kFast) {
         state.counters["remarched"] = stats.remarched;
         if (stats.windowTests != 0) {
             // The samples the reference march takes that the fast one reads.
@@ -80,14 +58,14 @@ void AddCounters(benchmark::State& state, std::int64_t samples, MarchFn march,
 }
 
 // One whole frame: camera, view rays and march (for the tie scene, at its fixed angles).
-void FrameBenchmark(benchmark::State& state, const BenchScene& which, MarchFn march) {
+void FrameBenchmark(benchmark::State& state, const BenchScene& which, const MarchEntry& march) {
     if (!Runnable(state, march)) {
         return;
     }
     const Scene scene = which.make();
     std::vector<ViewRay> table(kFramePixels);
     std::vector<std::uint32_t> framebuffer(kFramePixels);
-    RenderState render{scene.camera, table.data(), scene.map, march};
+    RenderState render{scene.camera, table.data(), scene.map, march.march};
     MarchStats stats;
     for (auto _ : state) {
         stats.remarched = DrawScene(scene, render, framebuffer.data());
@@ -109,8 +87,7 @@ struct DrawnScene {
 
 DrawnScene DrawOnce(const BenchScene& which) {
     DrawnScene drawn{which.make()};
-    RenderState render{drawn.scene.camera, drawn.table.data(), drawn.scene.map,
-                       MarchRaysFastPortable};
+    RenderState render{drawn.scene.camera, drawn.table.data(), drawn.scene.map, PortableMarch()};
     DrawScene(drawn.scene, render, drawn.framebuffer.data());
     drawn.origin = OriginOf(render.camera);
     return drawn;
@@ -132,33 +109,35 @@ MarchStats TimeMarch(benchmark::State& state, MarchFn march, const std::vector<V
 }
 
 // The march alone, on the frame's view rays.
-void MarchBenchmark(benchmark::State& state, const BenchScene& which, MarchFn march) {
+void MarchBenchmark(benchmark::State& state, const BenchScene& which, const MarchEntry& march) {
     if (!Runnable(state, march)) {
         return;
     }
     DrawnScene d = DrawOnce(which);
     const HeightMap& map = *d.scene.map;
-    const MarchStats stats = TimeMarch(state, march, d.table, map, d.origin, d.framebuffer);
+    const MarchStats stats = TimeMarch(state, march.march, d.table, map, d.origin, d.framebuffer);
     AddCounters(state, CountSamples(d.table.data(), kFramePixels, map, d.origin), march, stats);
 }
 
 // What re-marching costs a frame: the rays of the scene that a fast march leaves to the
 // reference march (those the portable march flags, which are the near ones and no more), marched
 // by `reference` alone.
-void RemarchBenchmark(benchmark::State& state, const BenchScene& which, MarchFn reference) {
+void RemarchBenchmark(benchmark::State& state, const BenchScene& which,
+                      const MarchEntry& reference) {
     if (!Runnable(state, reference)) {
         return;
     }
     DrawnScene d = DrawOnce(which);
     const HeightMap& map = *d.scene.map;
+    const MarchFn portable = PortableMarch();
     std::vector<ViewRay> flagged;
     for (const ViewRay& ray : d.table) {
         std::uint32_t word = 0;
-        if (MarchRaysFastPortable(&ray, 1, map, d.origin, &word).remarched != 0) {
+        if (portable(&ray, 1, map, d.origin, &word).remarched != 0) {
             flagged.push_back(ray);
         }
     }
-    TimeMarch(state, reference, flagged, map, d.origin, d.framebuffer);
+    TimeMarch(state, reference.march, flagged, map, d.origin, d.framebuffer);
     state.counters["rays"] = static_cast<double>(flagged.size());
 }
 
@@ -189,16 +168,20 @@ void HeightMapSynthesisBenchmark(benchmark::State& state) {
 }
 BENCHMARK(HeightMapSynthesisBenchmark)->Name("SynthesizeHeightMap")->Unit(benchmark::kMicrosecond);
 
-using SceneBenchmark = void (*)(benchmark::State&, const BenchScene&, MarchFn);
+using SceneBenchmark = void (*)(benchmark::State&, const BenchScene&, const MarchEntry&);
 
-// Registers `benchmark` as KIND/scene / march for every scene and every one of `marches`.
-template <std::size_t kCount>
-void RegisterEachScene(const char* kind, SceneBenchmark benchmark,
-                       const NamedMarch (&marches)[kCount], benchmark::TimeUnit unit) {
+// Registers `benchmark` as KIND/scene / march for every scene and every march of the table (or
+// only its reference marches).
+void RegisterEachScene(const char* kind, SceneBenchmark benchmark, bool referencesOnly,
+                       benchmark::TimeUnit unit) {
     for (const BenchScene& scene : kBenchScenes) {
-        for (const NamedMarch& march : marches) {
-            const std::string name = std::string{kind} + "/" + scene.name + " / " + march.name;
-            benchmark::RegisterBenchmark(name.c_str(), benchmark, scene, march.march)->Unit(unit);
+        for (const MarchEntry& march : Marches()) {
+            if (referencesOnly && march.kind != MarchKind::kReference) {
+                continue;
+            }
+            const std::string name =
+                std::string{kind} + "/" + scene.name + " / " + BenchName(march);
+            benchmark::RegisterBenchmark(name.c_str(), benchmark, scene, march)->Unit(unit);
         }
     }
 }
@@ -206,9 +189,9 @@ void RegisterEachScene(const char* kind, SceneBenchmark benchmark,
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterEachScene("Frame", FrameBenchmark, kMarches, benchmark::kMillisecond);
-    RegisterEachScene("March", MarchBenchmark, kMarches, benchmark::kMillisecond);
-    RegisterEachScene("Remarch", RemarchBenchmark, kReferences, benchmark::kMicrosecond);
+    RegisterEachScene("Frame", FrameBenchmark, false, benchmark::kMillisecond);
+    RegisterEachScene("March", MarchBenchmark, false, benchmark::kMillisecond);
+    RegisterEachScene("Remarch", RemarchBenchmark, true, benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -7,7 +7,7 @@
 
 #include "bench/scenes.h"
 #include "render/frame.h"
-#include "render/march_fast.h"
+#include "render/march_table.h"
 #include "render/render_frame.h"
 
 extern "C" {

@@ -13,6 +13,21 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$" AND NOT 
 else()
     set(FLYOVER_X86 OFF)
 endif()
+# The other processor families a march may be written for, each a gate of its own like FLYOVER_X86
+# (render/CMakeLists.txt): 64-bit ARM, whose NEON every such processor has, and WebAssembly, whose
+# 128-bit SIMD a march would build for with -msimd128 on its own file. NOTE: an engine without
+# that SIMD refuses the whole module rather than one function, so such a march runs wherever the
+# module loads.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$" AND NOT EMSCRIPTEN)
+    set(FLYOVER_ARM64 ON)
+else()
+    set(FLYOVER_ARM64 OFF)
+endif()
+if(EMSCRIPTEN)
+    set(FLYOVER_WASM_SIMD ON)
+else()
+    set(FLYOVER_WASM_SIMD OFF)
+endif()
 if(FLYOVER_X86 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
     # NOTE: 32-bit x86 would otherwise compute float and double on the x87 stack with excess
     # precision; SSE2 gives the same roundings as x86-64, and long double stays x87 80-bit.

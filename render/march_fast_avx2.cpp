@@ -3,9 +3,6 @@
 // for AVX2 can end up on a processor without it.
 #include <immintrin.h>
 
-#include <bit>
-
-#include "render/march_fast.h"
 #include "render/march_fast_loop.h"
 
 #define FLYOVER_AVX2 __attribute__((target("avx2")))
@@ -156,16 +153,18 @@ FLYOVER_AVX2 __attribute__((always_inline)) inline void Sample(Lanes& s, __m256i
     s.done = _mm256_or_si256(s.done, _mm256_cmpgt_epi32(cell, levelLess1));
 }
 
-// Each level of samples 2 to 33, minus 1, for every lane. A skip passes over whole runs of four,
-// so the rounds of four still end at the 33rd sample.
+// Each level of the samples from the second on, minus 1, for every lane: up to the last round of
+// four a march can start, at the last sample that can be passed over. Every lane has ended at the
+// 33rd sample, whose level is 0; the rest of that round cannot change a word.
+constexpr int kLevelRows = kLastSkippable + 1 + kSkipRun;
 struct LevelTable {
-    alignas(32) std::int32_t levelLess1[32][kLanes];
+    alignas(32) std::int32_t levelLess1[kLevelRows][kLanes];
 };
 constexpr LevelTable MakeLevels() {
     LevelTable table{};
-    for (int n = 0; n < 32; ++n) {
+    for (int n = 0; n < kLevelRows; ++n) {
         for (int lane = 0; lane < kLanes; ++lane) {
-            table.levelLess1[n][lane] = kFirstLevelLess1 - 8 * n;
+            table.levelLess1[n][lane] = SampleLevelLess1(n);
         }
     }
     return table;
@@ -214,55 +213,59 @@ FLYOVER_AVX2 inline GroupPath PathOfGroup(const GroupStart& start, __m256i activ
             static_cast<std::uint32_t>(largest >> 32)};
 }
 
-// The eight runs of `walk`: a lane for each, set where the run is clear, that is, where its
-// window maximum is below `level`.
-FLYOVER_AVX2 inline unsigned ClearRuns(const RunWalk& walk, __m256i level) {
-    const __m256i runs = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i column = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int>(walk.column)),
-        _mm256_mullo_epi32(runs, _mm256_set1_epi32(static_cast<int>(walk.stepColumn))));
-    const __m256i row = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int>(walk.row)),
-        _mm256_mullo_epi32(runs, _mm256_set1_epi32(static_cast<int>(walk.stepRow))));
-    const __m256i index =
-        _mm256_or_si256(_mm256_srli_epi32(column, 24),
-                        _mm256_and_si256(_mm256_srli_epi32(row, 16), _mm256_set1_epi32(0xFF00)));
-    const __m256i highest = ReadCells(walk.highest, index);
-    return static_cast<unsigned>(
-        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(level, highest))));
+// The level of the lowest sample of each of the eight runs of four.
+struct RunLevels {
+    alignas(32) std::int32_t level[kLanes];
+};
+constexpr RunLevels MakeRunLevels() {
+    RunLevels levels{};
+    for (int j = 0; j < kLanes; ++j) {
+        levels.level[j] = RunLevelLess1(j) + 1;
+    }
+    return levels;
 }
+constexpr RunLevels kRunLevels = MakeRunLevels();
 
-// Moves the lanes of a set-up group past the samples no active lane can hit, found as
-// ClearSamples of render/march_fast_skip.h finds them but for runs of four only, all eight runs
-// side by side (single samples would cost more here than they save). The last run, samples 28 to
-// 31, is never clear: its last level is 0.
-FLYOVER_AVX2 inline void SkipClearRuns(GroupStart& start, const WindowMaxima& maxima,
-                                       ChunkSkips& found) {
+// The runs of a walk as the skip tests them here: all eight side by side, a lane each, set where
+// the run is clear (the last, samples 28 to 31, never is: its last level is 0), and no single
+// samples after them, which would cost more here than they save.
+struct RunsSideBySide {
+    static_assert(kClearableRuns <= kLanes, "a lane for every run that can be clear");
+    static constexpr int kTests = kLanes;
+    static constexpr bool kSingles = false;
+    FLYOVER_AVX2 static unsigned Clear(const RunWalk& walk) {
+        const __m256i runs = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i column = _mm256_add_epi32(
+            _mm256_set1_epi32(static_cast<int>(walk.column)),
+            _mm256_mullo_epi32(runs, _mm256_set1_epi32(static_cast<int>(walk.stepColumn))));
+        const __m256i row = _mm256_add_epi32(
+            _mm256_set1_epi32(static_cast<int>(walk.row)),
+            _mm256_mullo_epi32(runs, _mm256_set1_epi32(static_cast<int>(walk.stepRow))));
+        const __m256i index = _mm256_or_si256(
+            _mm256_srli_epi32(column, 24),
+            _mm256_and_si256(_mm256_srli_epi32(row, 16), _mm256_set1_epi32(0xFF00)));
+        const __m256i highest = ReadCells(walk.highest, index);
+        const __m256i level = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLevels.level));
+        return static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(level, highest))));
+    }
+};
+
+// Moves the lanes of a set-up group past the samples no active lane can hit.
+FLYOVER_AVX2 __attribute__((flatten)) inline void SkipGroup(GroupStart& start,
+                                                            const WindowMaxima& maxima,
+                                                            ChunkSkips& found) {
     const __m256i active = _mm256_and_si256(start.ground, start.inRange);
     const auto lanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(active)));
     if (lanes == 0) {
         return;
     }
-    const GroupPath path = PathOfGroup(start, active, lanes);
-    if (!PathIsNarrow(path)) {
-        return;
-    }
-    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun, kClearableRuns * kSkipRun - 1);
-    if (runs.highest == nullptr) {
-        return;
-    }
-    // The level of each run's last sample: 248 - 8 * (4j + 3).
-    static_assert(kSkipRun == 4, "runs of four");
-    const __m256i levels = _mm256_setr_epi32(224, 192, 160, 128, 96, 64, 32, 0);
-    const int n = kSkipRun * std::countr_one(ClearRuns(runs, levels));
+    const int n =
+        SkipOfBlock<RunsSideBySide>(PathOfGroup(start, active, lanes), lanes, maxima, found);
     const __m256i skipped = _mm256_set1_epi32(n);
     start.u = _mm256_add_epi32(start.u, _mm256_mullo_epi32(skipped, start.stepU));
     start.v = _mm256_add_epi32(start.v, _mm256_mullo_epi32(skipped, start.stepV));
     start.skipped = n;
-    found.skips += n;
-    ++found.blocks;
-    found.samples += n * std::popcount(lanes);
-    found.tests += kLanes;
 }
 
 // The eight-lane march in the form MarchInChunks drives. NOTE: the shared loop is compiled
@@ -284,7 +287,7 @@ struct EightRays {
         ChunkSkips found;
         for (int i = 0; maxima != nullptr && i < groups; ++i) {
             if (marched[i]) {
-                SkipClearRuns(starts[i], *maxima, found);
+                SkipGroup(starts[i], *maxima, found);
             }
         }
         return found;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 
 #include "render/march.h"
@@ -36,10 +37,9 @@ inline std::int32_t MarchRestReference(const ViewRay* rays, std::int32_t k, std:
     return count - k;
 }
 
-// The loop every fast march runs: a chunk of groups of Group::kLanes rays is set up first and
-// then marched, so that the set-up of one group (divisions, conversions) overlaps with that of
-// the next instead of delaying every march. `Group` supplies:
+// The shape of a group of Group::kLanes rays, the unit a fast march steps side by side:
 //   Start: one group ready to march;
+//   kLanes: its rays, 1 to 8 (a lane is a bit of an unsigned, and a skip block holds eight);
 //   kSkipPays: the samples a block of rays must pass over, on average, to pay for looking;
 //   SetUp(rays, groups, origin, maxima, starts, marched): sets up rays[0 .. groups * kLanes),
 //     clears marched[i] when every ray of group i is sky and, unless `maxima` is null, moves
@@ -49,6 +49,19 @@ inline std::int32_t MarchRestReference(const ViewRay* rays, std::int32_t k, std:
 //     out[PixelOfRay(j, kLanes)], the group mirrored as the frame is, and returns the lanes whose
 //     words must come from the reference march, one bit per ray.
 template <class Group>
+concept MarchGroupShape = Group::kLanes >= 1 && Group::kLanes <= 8 && Group::kSkipPays >= 0 &&
+                          requires(const ViewRay* rays, int groups, MarchOrigin origin,
+                                   const WindowMaxima* maxima, typename Group::Start* starts,
+                                   bool* marched, const std::uint8_t* cells, std::uint32_t* out) {
+    { Group::SetUp(rays, groups, origin, maxima, starts, marched) } -> std::same_as<ChunkSkips>;
+    { Group::MarchGroup(*starts, cells, out) } -> std::same_as<unsigned>;
+    { starts->skipped } -> std::convertible_to<std::int32_t>;
+};
+
+// The loop every fast march runs: a chunk of groups is set up first and then marched, so that the
+// set-up of one group (divisions, conversions) overlaps with that of the next instead of
+// delaying every march.
+template <MarchGroupShape Group>
 MarchStats MarchInChunks(const ViewRay* rays, std::int32_t count, const HeightMap& map,
                          MarchOrigin origin, std::uint32_t* framebuffer) {
     const std::uint8_t* cells = map.cells;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "render/march_fast.h"
 #include "render/march_fast_loop.h"
 
 namespace {
@@ -73,11 +72,15 @@ struct OneRay {
             stepV[j] = start.stepV;
             lanes |= unsigned{marched[j] && start.inRange} << j;
         }
-        const int skipped = SkipClearSamples(u, v, stepU, stepV, lanes, maxima, found);
+        if (lanes == 0) {
+            return;
+        }
+        const int skipped =
+            SkipOfBlock(PathOfLanes(u, v, stepU, stepV, lanes), lanes, maxima, found);
         for (int j = 0; j < rays; ++j) {
             Start& start = starts[j];
-            start.u = u[j];
-            start.v = v[j];
+            start.u += static_cast<std::uint32_t>(skipped) * start.stepU;
+            start.v += static_cast<std::uint32_t>(skipped) * start.stepV;
             start.skipped = skipped;
         }
     }
@@ -91,7 +94,7 @@ struct OneRay {
         std::uint32_t v = start.v;
         const std::uint32_t stepU = start.stepU;
         const std::uint32_t stepV = start.stepV;
-        const std::int32_t firstLess1 = kFirstLevelLess1 - 8 * start.skipped;
+        const std::int32_t firstLess1 = SampleLevelLess1(start.skipped);
         std::uint32_t g = 0;
         bool wasNear = false;
         // One sample at the level `levelLess1` + 1: false when the ray hits or is near.

@@ -1,9 +1,10 @@
 // Samples that cannot hit, passed over unread by every fast march, and why that keeps the words.
 //
-// Contents: the proof (below); the runs and their bounds (kSkipRun, kLastSkippable,
-// kClearableRuns); a block's path (GroupPath, PathOfLanes, PathIsNarrow); the window look-ups
-// along it (RunWalk, StartRuns, RunIsClear); the count of clear samples (ClearSamples) and the
-// move past them (SkipClearSamples, ChunkSkips). The fixed-point lanes and their bound B are
+// Contents: the proof (below); the runs, their bounds and the samples' levels (kSkipRun,
+// kLastSkippable, kClearableRuns, SampleLevelLess1, RunLevelLess1); a block's path (GroupPath,
+// PathOfLanes, PathIsNarrow); the window look-ups along it (RunWalk, StartRuns, RunIsClear,
+// RunsOneByOne); the count of clear samples (ClearSamples) and the skip every march takes for a
+// block (SkipOfBlock, ChunkSkips). The fixed-point lanes and their bound B are
 // render/march_fast_fixed.h's.
 //
 // Samples that cannot hit are passed over unread, as the window maxima (terrain/map.h) prove
@@ -44,6 +45,11 @@ inline constexpr int kSkipRun = 4;  // samples in a run, one round
 inline constexpr int kLastSkippable = 30;
 // The runs of kSkipRun samples that can be clear: the one that holds sample 31 never is.
 inline constexpr int kClearableRuns = (kLastSkippable + 1) / kSkipRun;
+
+// The level of sample i, counted from the second, less 1: every march compares cells with it.
+constexpr std::int32_t SampleLevelLess1(int i) {
+    return kFirstLevelLess1 - 8 * i;
+}
 
 // The path of a block of rays for the skip: its base ray's lanes at the second sample (the row's
 // as read, one step ahead of the march's lane) and steps, and how far every other marched ray of
@@ -138,54 +144,69 @@ struct ChunkSkips {
     std::int64_t tests = 0;
 };
 
+// The level of the lowest sample of run j of kSkipRun samples, less 1.
+constexpr std::int32_t RunLevelLess1(int j) {
+    return SampleLevelLess1(kSkipRun * j + kSkipRun - 1);
+}
+
+// How a march tests the runs of a walk: Clear(runs) has bit j set where run j is clear, for every
+// run that can be clear, reading kTests window maxima; single samples are tested after the last
+// clear run when kSingles. This form tests them one by one, then single samples.
+struct RunsOneByOne {
+    static constexpr int kTests = kClearableRuns;
+    static constexpr bool kSingles = true;
+    static unsigned Clear(const RunWalk& runs) {
+        unsigned clear = 0;
+        for (int j = 0; j < kClearableRuns; ++j) {
+            clear |= unsigned{RunIsClear(runs, j, RunLevelLess1(j))} << j;
+        }
+        return clear;
+    }
+};
+
 // How many samples from the second on no ray of the path can hit, as the window maxima prove it
-// (0 for a path that is not narrow): whole runs of kSkipRun first, then single samples. At most
-// 31, as the last sample always hits. `tests` gets the count of window maxima read.
+// (0 for a path that is not narrow): whole runs of kSkipRun first, tested as `Runs` tests them,
+// then single samples. At most 31, as the last sample always hits. `tests` gets the count of
+// window maxima read.
+template <class Runs = RunsOneByOne>
 inline int ClearSamples(const GroupPath& path, const WindowMaxima& maxima, std::int64_t& tests) {
     if (!PathIsNarrow(path)) {
         return 0;
     }
-    constexpr int kRuns = kClearableRuns;
     unsigned clear = 0;
-    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun, kRuns * kSkipRun - 1);
+    const RunWalk runs = StartRuns(path, maxima, 0, kSkipRun, kClearableRuns * kSkipRun - 1);
     if (runs.highest != nullptr) {
-        for (int j = 0; j < kRuns; ++j) {
-            const std::int32_t lowestLess1 = kFirstLevelLess1 - 8 * (kSkipRun * j + kSkipRun - 1);
-            clear |= unsigned{RunIsClear(runs, j, lowestLess1)} << j;
-        }
-        tests += kRuns;
+        clear = Runs::Clear(runs);
+        tests += Runs::kTests;
     }
     const int passed = kSkipRun * std::countr_one(clear);
+    if (!Runs::kSingles) {
+        return passed;
+    }
     unsigned single = 0;
     const RunWalk singles =
         StartRuns(path, maxima, passed, 1, std::min(passed + kSkipRun - 1, kLastSkippable));
     if (singles.highest != nullptr) {
         for (int j = 0; j < kSkipRun; ++j) {
-            single |= unsigned{RunIsClear(singles, j, kFirstLevelLess1 - 8 * (passed + j))} << j;
+            single |= unsigned{RunIsClear(singles, j, SampleLevelLess1(passed + j))} << j;
         }
         tests += kSkipRun;
     }
     return passed + std::countr_one(single);
 }
 
-// Moves the rays of a block of up to eight, held as arrays of lanes as the marches hold them,
-// past the samples none of the rays set in `lanes` can hit; returns how many, and adds them to
-// `found`. Finding them costs about as much for eight rays as for one.
-inline int SkipClearSamples(std::uint32_t* u, std::uint32_t* v, const std::uint32_t* stepU,
-                            const std::uint32_t* stepV, unsigned lanes, const WindowMaxima& maxima,
-                            ChunkSkips& found) {
-    if (lanes == 0) {
-        return 0;
-    }
+// The skip of a block of up to eight rays, in whatever form its march holds their lanes: how many
+// samples from the second on none of the rays set in `lanes` (not 0), whose path is `path`, can
+// hit, with the runs tested as `Runs` tests them; adds them to `found`. The march then moves each
+// ray's lanes on by that many steps. Finding them costs about as much for eight rays as for one.
+template <class Runs = RunsOneByOne>
+inline int SkipOfBlock(const GroupPath& path, unsigned lanes, const WindowMaxima& maxima,
+                       ChunkSkips& found) {
     const std::int64_t tests = found.tests;
-    const int skipped = ClearSamples(PathOfLanes(u, v, stepU, stepV, lanes), maxima, found.tests);
+    const int skipped = ClearSamples<Runs>(path, maxima, found.tests);
     // Only a block that read window maxima counts towards whether looking pays.
     found.skips += skipped;
     found.blocks += found.tests != tests;
     found.samples += std::int64_t{skipped} * std::popcount(lanes);
-    for (int j = 0; j < 8; ++j) {
-        u[j] += static_cast<std::uint32_t>(skipped) * stepU[j];
-        v[j] += static_cast<std::uint32_t>(skipped) * stepV[j];
-    }
     return skipped;
 }

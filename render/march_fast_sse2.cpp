@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "render/march_fast.h"
 #include "render/march_fast_loop.h"
 
 namespace {
@@ -22,6 +21,14 @@ inline __m128d ToFixed(__m128d v) {
 
 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
+}
+
+// a * b mod 2^32 in each lane, from the two 64-bit products SSE2 has.
+inline __m128i MultiplyLanes(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
 // GroundWord of each lane's cell value g (below 256): g * kGreyStep as three shifted copies, as
@@ -153,14 +160,19 @@ ChunkSkips SkipPairs(GroupStart* starts, const bool* marched, int groups,
             lanes |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(active)))
                      << (kLanes * h);
         }
-        const int skipped = SkipClearSamples(u, v, stepU, stepV, lanes, maxima, found);
+        if (lanes == 0) {
+            continue;
+        }
+        const int skipped =
+            SkipOfBlock(PathOfLanes(u, v, stepU, stepV, lanes), lanes, maxima, found);
+        const __m128i by = _mm_set1_epi32(skipped);
         for (int h = 0; h < pair; ++h) {
             GroupStart& start = starts[i + h];
             if (!marched[i + h]) {
                 continue;
             }
-            start.u = _mm_load_si128(reinterpret_cast<const __m128i*>(u + kLanes * h));
-            start.v = _mm_load_si128(reinterpret_cast<const __m128i*>(v + kLanes * h));
+            start.u = _mm_add_epi32(start.u, MultiplyLanes(by, start.stepU));
+            start.v = _mm_add_epi32(start.v, MultiplyLanes(by, start.stepV));
             start.skipped = skipped;
         }
     }
@@ -192,7 +204,7 @@ struct FourRays {
         const __m128i zero = _mm_setzero_si128();
         Lanes s{start.u, start.v, _mm_xor_si128(active, _mm_set1_epi32(-1)), zero, zero};
         // Four samples between tests, and the last level, 0, ends every lane.
-        __m128i levelLess1 = _mm_set1_epi32(kFirstLevelLess1 - 8 * start.skipped);
+        __m128i levelLess1 = _mm_set1_epi32(SampleLevelLess1(start.skipped));
         for (;;) {
             for (int j = 0; j < 4; ++j) {
                 Sample(s, start.stepU, start.stepV, levelLess1, cells);

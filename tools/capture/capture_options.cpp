@@ -1,8 +1,13 @@
 #include "tools/capture/capture_options.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
+#include "render/march.h"
+#include "render/march_table.h"
 #include "tools/common/options.h"
 
 #include "tools/capture/render_pool.h"
@@ -40,6 +45,63 @@ const char kUsageTail[] =
     return false;
 }
 
+// The names --march takes besides the table's: the program's march and this build's reference.
+constexpr std::string_view kFastName = "fast";
+constexpr std::string_view kReferenceNames[] = {"reference", "simple"};
+
+// Every march of the table as `item` words it, each after ", " and the last after " or ".
+template <class Item>
+std::string EachMarch(Item item) {
+    std::string text;
+    const std::span<const MarchEntry> marches = Marches();
+    for (std::size_t i = 0; i < marches.size(); ++i) {
+        text += (i + 1 < marches.size() ? ", " : " or ") + item(marches[i]);
+    }
+    return text;
+}
+
+// The --march help: the names above, then every march of the table with what it is.
+const char* MarchHelp() {
+    static const std::string help = [] {
+        std::string text = "which march draws the frames: " + std::string(kFastName) +
+                           " (the program's, the default), " + std::string(kReferenceNames[0]) +
+                           " or " + std::string(kReferenceNames[1]) +
+                           " (the definition, in 80-bit extended arithmetic)";
+        text += EachMarch(
+            [](const MarchEntry& m) { return std::string(m.name) + " (" + m.what + ")"; });
+        return text + "; every name gives the same bytes";
+    }();
+    return help.c_str();
+}
+
+// Sets `march` to the one `name` names, if this processor runs it.
+bool SetMarch(std::string_view flag, std::string_view name, MarchFn& march, std::string& error) {
+    if (name == kFastName) {
+        march = SelectMarch();
+        return true;
+    }
+    for (const std::string_view reference : kReferenceNames) {
+        if (name == reference) {
+            march = MarchRaysReference;
+            return true;
+        }
+    }
+    if (const MarchEntry* entry = FindMarch(name)) {
+        if (!entry->runsHere()) {
+            error = std::string(flag) + ": this processor does not run " + entry->name;
+            return false;
+        }
+        march = entry->march;
+        return true;
+    }
+    error = std::string(flag) + ": '" + std::string(name) + "' is not " + std::string(kFastName);
+    for (const std::string_view reference : kReferenceNames) {
+        error += ", " + std::string(reference);
+    }
+    error += EachMarch([](const MarchEntry& m) { return std::string(m.name); });
+    return false;
+}
+
 const OptionFlag<CaptureOptions> kFlags[] = {
     {"--detail", "FILE",
      "the detail image to read (default: pic.raw in the working directory if it is a readable "
@@ -67,30 +129,9 @@ const OptionFlag<CaptureOptions> kFlags[] = {
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
          return ParseNumber<std::uint64_t>(f, v, 0, UINT64_MAX, o.skip, e);
      }},
-    {"--march", "NAME",
-     "which march draws the frames: fast (the program's, the default), reference or simple (the "
-     "definition, in 80-bit extended arithmetic), soft (the reference march in software "
-     "extended arithmetic) or portable (the fast march in plain C++); every name gives the same "
-     "bytes",
+    {"--march", "NAME", MarchHelp(),
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
-         struct Name {
-             std::string_view name;
-             MarchChoice march;
-         };
-         static constexpr Name kNames[] = {{"fast", MarchChoice::kFast},
-                                           {"reference", MarchChoice::kReference},
-                                           {"simple", MarchChoice::kReference},
-                                           {"soft", MarchChoice::kSoft},
-                                           {"portable", MarchChoice::kPortable}};
-         for (const Name& n : kNames) {
-             if (v == n.name) {
-                 o.march = n.march;
-                 return true;
-             }
-         }
-         e = std::string(f) + ": '" + std::string(v) +
-             "' is not fast, reference, simple, soft or portable";
-         return false;
+         return SetMarch(f, v, o.march, e);
      }},
     {"--jobs", "N",
      "frames rendered in parallel, 1 to 256 (default: one per hardware thread; 1 in the "

@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "render/march.h"
+#include "render/march_table.h"
 #include "tools/common/options.h"
-
-// Which march draws the frames: the one the program uses, the reference march, the reference
-// march in software extended arithmetic, or the portable fast march. All draw the same frames.
-enum class MarchChoice { kFast, kReference, kSoft, kPortable };
 
 struct CaptureOptions {
     std::string detailPath;  // empty: "pic.raw" when readable, otherwise an all-zero image
@@ -16,8 +14,8 @@ struct CaptureOptions {
     std::uint32_t intervalMs = 21;
     std::int32_t startMs = 0;
     std::uint64_t skip = 0;
-    std::uint32_t jobs = 0;  // 0: one per hardware thread
-    MarchChoice march = MarchChoice::kFast;
+    std::uint32_t jobs = 0;         // 0: one per hardware thread
+    MarchFn march = SelectMarch();  // every march draws the same frames
     std::string rawPath;  // each output is off while its path is empty; "-" is standard output
     std::string pngDir;
     std::string webpPath;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "render/march_fast.h"
+#include "render/march_table.h"
 #include "terrain/detail_image.h"
 #include "terrain/height_map.h"
 #include "tools/capture/capture_options.h"
@@ -140,20 +140,6 @@ bool CommitOutputs(Outputs& outputs) {
     return true;
 }
 
-// The march a choice names.
-MarchFn MarchOf(MarchChoice choice) {
-    switch (choice) {
-        case MarchChoice::kReference:
-            return MarchRaysReference;
-        case MarchChoice::kSoft:
-            return MarchRaysReferenceSoft;
-        case MarchChoice::kPortable:
-            return MarchRaysFastPortable;
-        default:
-            return SelectMarch();
-    }
-}
-
 int Fail(std::FILE* err, const std::string& error) {
     return ReportFailure(err, "flyover-capture", error);
 }
@@ -186,7 +172,7 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
 
     FrameSequence run{};
     run.heightMap = heightMap.get();
-    run.march = MarchOf(options.march);
+    run.march = options.march;
     SkipCamera(run.camera, options.skip);
     run.startMs = options.startMs;
     run.intervalMs = options.intervalMs;

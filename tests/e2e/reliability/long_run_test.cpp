@@ -18,7 +18,7 @@
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/march.h"
-#include "render/march_fast.h"
+#include "render/march_table.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "tests/e2e/reliability/flight_checks.h"

@@ -1,7 +1,7 @@
 // libFuzzer target: one frame of the flight from a detail image, a camera state and an elapsedMs
 // taken from the input. Checks what every frame must hold: each word is the sky word or the
-// ground word of a value some heightmap cell holds, and the program's march (and the SSE2 and
-// portable marches) writes the same words as the reference march, and the reference march in
+// ground word of a value some heightmap cell holds, and every fast march this processor runs
+// writes the same words as the reference march, and the reference march in
 // software extended arithmetic the same as the x87 one, NaNs and infinities included. Out-of-bounds
 // access and undefined behaviour are left to the sanitizers the target is built with.
 //
@@ -21,10 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "render/frame.h"
 #include "render/march.h"
-#include "render/march_fast.h"
+#include "render/march_table.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "terrain/map.h"
@@ -89,6 +90,17 @@ void CheckSame(const std::uint32_t* words, const std::uint32_t* expected) {
             Fail("the program's march differs from the reference march", i, words[i], expected[i]);
         }
     }
+}
+
+// The table's fast marches that this processor runs, but for `selected`.
+std::vector<MarchEntry> FastMarchesHere(MarchFn selected) {
+    std::vector<MarchEntry> marches;
+    for (const MarchEntry& entry : Marches()) {
+        if (entry.kind == MarchKind::kFast && entry.runsHere() && entry.march != selected) {
+            marches.push_back(entry);
+        }
+    }
+    return marches;
 }
 
 // Every kSoftStride-th ray through the software reference march against `expected`, the words
@@ -156,13 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSoft(OriginOf(state.camera), reference);
     if (reachable) {
         CheckSame(frame, reference);
-        // The marches SelectMarch leaves aside here as well.
-#ifdef FLYOVER_X86
-        MarchRaysFastSse2(rays, kFramePixels, heightMap, OriginOf(state.camera), frame);
-        CheckSame(frame, reference);
-#endif
-        MarchRaysFastPortable(rays, kFramePixels, heightMap, OriginOf(state.camera), frame);
-        CheckSame(frame, reference);
+        // The fast marches SelectMarch leaves aside here as well.
+        for (const MarchEntry& entry : FastMarchesHere(state.march)) {
+            entry.march(rays, kFramePixels, heightMap, OriginOf(state.camera), frame);
+            CheckSame(frame, reference);
+        }
         return 0;
     }
     CheckWords(reference, held);
@@ -175,7 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MarchRaysReference(rays, kFramePixels, heightMap, origin, reference);
     CheckWords(reference, held);
     CheckSoft(origin, reference);
-    MarchRaysFastPortable(rays, kFramePixels, heightMap, origin, frame);
-    CheckWords(frame, held);
+    for (const MarchEntry& entry : FastMarchesHere(state.march)) {
+        entry.march(rays, kFramePixels, heightMap, origin, frame);
+        CheckWords(frame, held);
+    }
     return 0;
 }

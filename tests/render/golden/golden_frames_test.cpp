@@ -1,5 +1,5 @@
 // Golden frames: the SHA-256 of flyover-capture's --raw output for fixed detail images and
-// schedules, with every march the tool accepts. The digests were recorded once from a build whose
+// schedules, with every march the tool names. The digests were recorded once from a build whose
 // frames had been matched against an independent implementation, so a mistake anywhere in the
 // set-up (camera, view rays, origin, floating-point mode, detail file) shows as a wrong digest.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "render/march_table.h"
 #include "terrain/map.h"
 #include "terrain/shipped_detail.h"
 #include "tests/support/scratch_dir.h"
@@ -25,9 +26,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Every march --march chooses from ("reference" is another name for "simple", and the capture
-// tests check that it draws the same).
-const char* const kMarchNames[] = {"fast", "simple", "soft", "portable"};
+// The program's march and every march of the table, as --march names them ("reference" and
+// "simple" name the build's reference march, a row of the table, and the capture tests check
+// that they draw the same).
+std::vector<const char*> MarchNames() {
+    std::vector<const char*> names = {"fast"};
+    for (const MarchEntry& entry : Marches()) {
+        names.push_back(entry.name);
+    }
+    return names;
+}
 
 // The detail files the cases read.
 enum class Detail { kShipped, kOnes, kZeros, kRandom, kShort, kLineEnds };
@@ -176,6 +184,10 @@ class GoldenFrames : public InEmptyDirectory,
 
 TEST_P(GoldenFrames, RawOutputHasTheRecordedDigest) {
     const auto& [c, march] = GetParam();
+    const MarchEntry* entry = FindMarch(march);
+    if (entry != nullptr && !entry->runsHere()) {
+        GTEST_SKIP() << "this processor does not run " << march;
+    }
     WriteAll("detail.raw", DetailBytes(c.detail));
     std::vector<std::string> args = Arguments(c, march);
     args.insert(args.begin(), "flyover-capture");
@@ -201,7 +213,7 @@ std::string CaseName(const ::testing::TestParamInfo<GoldenFrames::ParamType>& in
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenFrames,
                          ::testing::Combine(::testing::ValuesIn(kCases),
-                                            ::testing::ValuesIn(kMarchNames)),
+                                            ::testing::ValuesIn(MarchNames())),
                          CaseName);
 
 #ifdef FLYOVER_CAPTURE_PATH
@@ -212,7 +224,7 @@ TEST_F(GoldenProgram, WritesTheRecordedBytes) {
     const GoldenCase& c = kCases[0];
     WriteAll("detail.raw", DetailBytes(c.detail));
     std::string command = std::string("\"") + FLYOVER_CAPTURE_PATH + "\"";
-    for (const std::string& a : Arguments(c, kMarchNames[0])) {
+    for (const std::string& a : Arguments(c, "fast")) {
         command += " " + a;
     }
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -16,7 +16,7 @@
 #include "render/fpu.h"
 #include "render/frame.h"
 #include "render/march.h"
-#include "render/march_fast.h"
+#include "render/march_table.h"
 #include "render/render_frame.h"
 #include "render/view_rays.h"
 #include "terrain/height_map.h"
@@ -41,21 +41,15 @@ constexpr int kGuardWords = 9;
 const float kSwingLow = std::bit_cast<float>(0x3EC90FDBu);   // pi/8
 const float kSwingHigh = std::bit_cast<float>(0x3F96CBE4u);  // 3pi/8
 
-struct Variant {
-    const char* name;
-    MarchFn march;
-    int lanes;  // rays marched side by side
-};
-
-std::vector<Variant> FastVariants() {
-    std::vector<Variant> variants = {{"portable", MarchRaysFastPortable, 1}};
-#ifdef FLYOVER_X86
-    variants.push_back({"sse2", MarchRaysFastSse2, 4});
-    if (CpuHasAvx2()) {
-        variants.push_back({"avx2", MarchRaysFastAvx2, 8});
+// The fast marches of the table that this processor runs.
+std::vector<MarchEntry> FastMarches() {
+    std::vector<MarchEntry> marches;
+    for (const MarchEntry& entry : Marches()) {
+        if (entry.kind == MarchKind::kFast && entry.runsHere()) {
+            marches.push_back(entry);
+        }
     }
-#endif
-    return variants;
+    return marches;
 }
 
 struct Mismatch {
@@ -66,13 +60,13 @@ struct Mismatch {
 // Marches `count` rays with the reference and with every one of `variants`; words, including a
 // few guard words past the end, must agree. Adds the rays left to the reference to `redos`. The
 // report names the first wrong word and every march that wrote one.
-Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, int count,
+Mismatch CompareWith(const std::vector<MarchEntry>& variants, const ViewRay* rays, int count,
                      const HeightMap& map, MarchOrigin origin, long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
     expected.assign(count + kGuardWords, kGuard);
     MarchRaysReference(rays, count, map, origin, expected.data());
     Mismatch result;
-    for (const Variant& variant : variants) {
+    for (const MarchEntry& variant : variants) {
         actual.assign(count + kGuardWords, kGuard);
         const std::int32_t remarched =
             variant.march(rays, count, map, origin, actual.data()).remarched;
@@ -106,7 +100,7 @@ Mismatch CompareWith(const std::vector<Variant>& variants, const ViewRay* rays, 
 
 Mismatch Compare(const ViewRay* rays, int count, const HeightMap& map, MarchOrigin origin,
                  long long* redos = nullptr) {
-    return CompareWith(FastVariants(), rays, count, map, origin, redos);
+    return CompareWith(FastMarches(), rays, count, map, origin, redos);
 }
 
 #define EXPECT_SAME_WORDS(...)                   \
@@ -282,11 +276,12 @@ protected:
 };
 
 TEST_F(FastMarch, SelectedMarchIsTheFastestThatRuns) {
-    const MarchFn selected = SelectMarch();
 #ifdef FLYOVER_X86
-    EXPECT_EQ(selected, CpuHasAvx2() ? MarchRaysFastAvx2 : MarchRaysFastSse2);
+    const MarchEntry* avx2 = FindMarch("avx2");
+    ASSERT_NE(avx2, nullptr);
+    EXPECT_EQ(SelectMarch(), avx2->runsHere() ? avx2->march : FindMarch("sse2")->march);
 #else
-    EXPECT_EQ(selected, MarchRaysFastPortable);
+    EXPECT_EQ(SelectMarch(), FindMarch("portable")->march);
 #endif
 }
 
@@ -340,7 +335,7 @@ TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
             RenderFrame(reference, c.elapsedMs + 20 * frame, expected.data() + frame * kFramePixels,
                         kFrameWidth, kFrameHeight);
         }
-        for (const Variant& variant : FastVariants()) {
+        for (const MarchEntry& variant : FastMarches()) {
             RenderState fast{start, table.data(), &map, variant.march};
             int mismatches = 0;
             for (int frame = 0; frame < kFramesPerCase; ++frame) {
@@ -659,7 +654,7 @@ TEST_F(FastMarch, CountsOfSamplesPassedOverAndWindowsRead) {
     for (const std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{255}}) {
         std::fill(std::begin(map.cells), std::end(map.cells), fill);
         FindWindowMaxima(map);
-        for (const Variant& variant : FastVariants()) {
+        for (const MarchEntry& variant : FastMarches()) {
             const MarchStats stats = variant.march(rays.data(), 64, map, origin, words.data());
             const bool avx2 = variant.lanes == 8;
             const std::int64_t skipped = fill == 0 ? (avx2 ? 28 : 31) : 0;
@@ -682,7 +677,7 @@ TEST_F(FastMarch, LooksForSamplesToPassOverOnlyWhileItPays) {
     for (const std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{255}}) {
         std::fill(std::begin(map.cells), std::end(map.cells), fill);
         FindWindowMaxima(map);
-        for (const Variant& variant : FastVariants()) {
+        for (const MarchEntry& variant : FastMarches()) {
             std::vector<std::uint32_t> words(rays.size());
             const MarchStats stats = variant.march(rays.data(), count, map,
                                                    MarchOrigin{16.0f, 0.25f, 0.25f}, words.data());
@@ -712,9 +707,17 @@ TEST_F(FastMarch, InputsAtAndBeyondTheFixedPointRange) {
 }
 
 #ifdef FLYOVER_X86
-TEST_F(FastMarch, SoftReferenceMatchesTheX87) {
-    // The extended arithmetic in software against the x87 unit: whole frames along the flight,
-    // and the odd inputs, whose NaNs, infinities and huge coordinates reach every conversion.
+TEST_F(FastMarch, EveryReferenceFormMatchesTheX87) {
+    // The table's other forms of the reference march (the extended arithmetic in software)
+    // against the x87 unit: whole frames along the flight, and the odd inputs, whose NaNs,
+    // infinities and huge coordinates reach every conversion.
+    std::vector<MarchEntry> others;
+    for (const MarchEntry& entry : Marches()) {
+        if (entry.kind == MarchKind::kReference && entry.march != MarchRaysReferenceX87) {
+            others.push_back(entry);
+        }
+    }
+    ASSERT_FALSE(others.empty());
     Random random{9};
     static HeightMap map;
     static std::uint32_t expected[kFramePixels], actual[kFramePixels];
@@ -724,14 +727,16 @@ TEST_F(FastMarch, SoftReferenceMatchesTheX87) {
         RenderState x87{
             {0.0f, c.rowPos, 0.0f, c.bobPhase}, table.data(), &map, MarchRaysReferenceX87};
         RenderFrame(x87, c.elapsedMs, expected, kFrameWidth, kFrameHeight);
-        MarchRaysReferenceSoft(table.data(), kFramePixels, map, OriginOf(x87.camera), actual);
-        EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual)) << c.name;
+        for (const MarchEntry& other : others) {
+            other.march(table.data(), kFramePixels, map, OriginOf(x87.camera), actual);
+            EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual))
+                << c.name << " (" << other.name << ")";
+        }
     }
-    const std::vector<Variant> soft = {{"soft", MarchRaysReferenceSoft, 1}};
     const OddInputs odd = MakeOddInputs(random);
     for (const MarchOrigin& origin : odd.origins) {
         const Mismatch m =
-            CompareWith(soft, odd.rays.data(), static_cast<int>(odd.rays.size()), map, origin);
+            CompareWith(others, odd.rays.data(), static_cast<int>(odd.rays.size()), map, origin);
         EXPECT_EQ(m.count, 0) << m.first;
     }
 }
@@ -755,7 +760,7 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         expected[i].resize(kFramePixels);
         MarchRaysReference(tables[i].data(), kFramePixels, maps[i], origins[i], expected[i].data());
     }
-    for (const Variant& variant : FastVariants()) {
+    for (const MarchEntry& variant : FastMarches()) {
         int mismatches[kThreads] = {};
         std::vector<std::thread> threads;
         for (int i = 0; i < kThreads; ++i) {

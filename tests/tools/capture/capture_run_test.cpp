@@ -28,7 +28,7 @@
 #include <webp/demux.h>
 #endif
 
-#include "render/march_fast.h"
+#include "render/march_table.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "tests/support/scratch_dir.h"
@@ -234,7 +234,13 @@ TEST_F(CaptureRunTest, EveryMarchDrawsTheSameFrames) {
                                              "2",        "--skip",       "400"};
     const Words fast = RunRaw(common);
     ASSERT_EQ(fast.size(), 2u * kFramePixels);
-    for (const char* name : {"fast", "reference", "simple", "soft", "portable"}) {
+    std::vector<std::string> names = {"fast", "reference", "simple"};
+    for (const MarchEntry& entry : Marches()) {
+        if (entry.runsHere()) {
+            names.emplace_back(entry.name);
+        }
+    }
+    for (const std::string& name : names) {
         std::vector<std::string> args = common;
         args.insert(args.end(), {"--march", name});
         EXPECT_TRUE(RunRaw(args) == fast) << name;
@@ -314,7 +320,7 @@ TEST_F(CaptureRunTest, WrongUseFailsWithOneLineAndLeavesNothing) {
         {{"--skip", "1e9"}, "--skip: '1e9' is not a number"},
         {{"--jobs", "0"}, "--jobs: '0' is out of range (1 to 256)"},
         {{"--jobs", "257"}, "--jobs: '257' is out of range (1 to 256)"},
-        {{"--march", "turbo"}, "--march: 'turbo' is not fast, reference, simple, soft or portable"},
+        {{"--march", "turbo"}, "--march: 'turbo' is not fast, reference, simple, "},
         {{"--frames", "2", "--frames", "3"}, "--frames: given more than once"},
         {{"--raw", ""}, "--raw: the path is empty"},
         {{"--detail", "-"}, "--detail: cannot read standard input"},

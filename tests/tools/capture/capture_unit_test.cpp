@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "render/camera.h"
+#include "render/march.h"
+#include "render/march_table.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/frame_pixels.h"
 #include "tools/capture/frame_schedule.h"
@@ -46,7 +48,7 @@ TEST(CaptureOptionsTest, NoArgumentsKeepTheDefaults) {
     EXPECT_EQ(options.startMs, 0);
     EXPECT_EQ(options.skip, 0u);
     EXPECT_EQ(options.jobs, 0u);
-    EXPECT_EQ(options.march, MarchChoice::kFast);
+    EXPECT_EQ(options.march, SelectMarch());
     EXPECT_TRUE(options.detailPath.empty());
     EXPECT_TRUE(options.rawPath.empty());
     EXPECT_TRUE(options.pngDir.empty());
@@ -71,11 +73,11 @@ TEST(CaptureOptionsTest, AcceptsEveryFlagUpToItsLimits) {
         {{"--skip", "18446744073709551615"}, [](CaptureOptions& o) { o.skip = UINT64_MAX; }},
         {{"--jobs", "1"}, [](CaptureOptions& o) { o.jobs = 1; }},
         {{"--jobs", "256"}, [](CaptureOptions& o) { o.jobs = 256; }},
-        {{"--march", "simple"}, [](CaptureOptions& o) { o.march = MarchChoice::kReference; }},
-        {{"--march", "reference"}, [](CaptureOptions& o) { o.march = MarchChoice::kReference; }},
-        {{"--march", "soft"}, [](CaptureOptions& o) { o.march = MarchChoice::kSoft; }},
-        {{"--march=portable"}, [](CaptureOptions& o) { o.march = MarchChoice::kPortable; }},
-        {{"--march=fast"}, [](CaptureOptions& o) { o.march = MarchChoice::kFast; }},
+        {{"--march", "simple"}, [](CaptureOptions& o) { o.march = MarchRaysReference; }},
+        {{"--march", "reference"}, [](CaptureOptions& o) { o.march = MarchRaysReference; }},
+        {{"--march", "soft"}, [](CaptureOptions& o) { o.march = MarchRaysReferenceSoft; }},
+        {{"--march=portable"}, [](CaptureOptions& o) { o.march = FindMarch("portable")->march; }},
+        {{"--march=fast"}, [](CaptureOptions& o) { o.march = SelectMarch(); }},
         {{"--detail", "d.raw"}, [](CaptureOptions& o) { o.detailPath = std::string("d.raw"); }},
         {{"--raw", "-"}, [](CaptureOptions& o) { o.rawPath = std::string("-"); }},
         {{"--raw=a=b"}, [](CaptureOptions& o) { o.rawPath = std::string("a=b"); }},
@@ -108,6 +110,37 @@ TEST(CaptureOptionsTest, AcceptsEveryFlagUpToItsLimits) {
         CaptureOptions expected;
         c.expect(expected);
         ExpectSameOptions(options, expected);
+    }
+}
+
+TEST(CaptureOptionsTest, EveryMarchOfTheTableIsNamedAndListed) {
+    // Each row's name picks its march where this processor runs it, and is refused with that
+    // said where it does not; the help and the error for a wrong name list every row.
+    // The help with its wrapping undone: every run of spaces and line ends as one space.
+    std::string usage;
+    for (const char c : CaptureUsage()) {
+        if (c != ' ' && c != '\n') {
+            usage += c;
+        } else if (usage.back() != ' ') {
+            usage += ' ';
+        }
+    }
+    std::string wrong;
+    CaptureOptions options;
+    ASSERT_EQ(Parse({"--march", "turbo"}, options, wrong), ParseOutcome::kError);
+    for (const MarchEntry& entry : Marches()) {
+        SCOPED_TRACE(entry.name);
+        std::string error;
+        const ParseOutcome outcome = Parse({"--march", entry.name}, options, error);
+        if (entry.runsHere()) {
+            ASSERT_EQ(outcome, ParseOutcome::kRun) << error;
+            EXPECT_EQ(options.march, entry.march);
+        } else {
+            EXPECT_EQ(outcome, ParseOutcome::kError);
+            EXPECT_EQ(error, std::string("--march: this processor does not run ") + entry.name);
+        }
+        EXPECT_NE(usage.find(std::string(entry.name) + " (" + entry.what + ")"), std::string::npos);
+        EXPECT_NE(wrong.find(std::string(" ") + entry.name), std::string::npos) << wrong;
     }
 }
 
