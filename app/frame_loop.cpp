@@ -1,3 +1,4 @@
+// The paced frame loop: one pass at a time, or run until Escape, busy or sleeping between frames.
 #include "app/frame_loop.h"
 
 #include "display/display.h"

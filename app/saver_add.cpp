@@ -1,3 +1,4 @@
+// flyover-saver -add: the user's settings file read, the module added, the file replaced whole.
 #include "app/saver_add.h"
 
 #include <cerrno>

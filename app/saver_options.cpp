@@ -1,3 +1,4 @@
+// The screensaver's flag table, its help text and the window it chooses from them.
 #include "app/saver_options.h"
 
 #include <charconv>

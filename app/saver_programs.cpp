@@ -1,3 +1,4 @@
+// The daemon's `programs` list as text: its lines and entries parsed, and the module added once.
 #include "app/saver_programs.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The Windows screensaver's command line parsed: /s, /p and /c with their window handles.
 #include "app/scr_args.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The bands of a frame enlarged by a whole factor: which frame rows show, and where.
 #include "display/frame_blit.h"
 
 #include <algorithm>

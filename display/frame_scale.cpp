@@ -1,3 +1,4 @@
+// The whole-number factor and offset of a frame shown in a window of any size, cover or fit.
 #include "display/frame_scale.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The headless backend: the display contract over a scripted clock and key, recording frames.
 #include "display/headless.h"
 
 #include "display/display.h"

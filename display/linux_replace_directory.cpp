@@ -1,3 +1,4 @@
+// A directory of numbered files replaced whole on Linux, by one exchange of two directories.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>

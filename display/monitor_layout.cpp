@@ -1,3 +1,4 @@
+// Where each monitor's flight stands in a window that spans several monitors.
 #include "display/monitor_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A file's contents replaced on POSIX systems: written beside it, then renamed over it.
 #include "display/posix_replace_file.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The running program's folder on Linux, from /proc/self/exe.
 #include "display/program_folder.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The running program's folder on Windows, from the module's file name.
 #include "display/program_folder.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The POSIX steps of a file's replacement: the temporary file made, synced and renamed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The Windows steps of a file's replacement: the temporary file made, synced and moved over.
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>

@@ -1,3 +1,4 @@
+// The steps of a file's replacement that every platform shares: the target's check, the end.
 #include <cstdio>
 
 #include "display/replace_file.h"

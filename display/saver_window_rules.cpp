@@ -1,3 +1,4 @@
+// The Windows screensaver window's rules: when a pointer move ends it, when its area resized.
 #include "display/saver_window_rules.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Termination signals' cleanup on POSIX systems: the files removed, then the signal raised again.
 #include <signal.h>
 #include <unistd.h>
 

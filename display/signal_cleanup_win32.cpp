@@ -1,3 +1,4 @@
+// Termination signals' cleanup on Windows (SIGINT, SIGTERM): files removed, the signal raised anew.
 #include <direct.h>
 #include <io.h>
 

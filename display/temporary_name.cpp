@@ -1,3 +1,4 @@
+// Temporary names beside an output: made from a process id and a random part, and known again.
 #include "display/temporary_name.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The X server connection: opened with its reason when it cannot be, its loss noted in a flag.
 #include "display/x11_connection.h"
 
 #include <cstdio>

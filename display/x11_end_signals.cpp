@@ -1,3 +1,4 @@
+// SIGTERM, SIGINT and SIGHUP as the screensaver module's end, with a grace timer on X waits.
 #include "display/x11_end_signals.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// A frame's rows on a window's monitors: one pixmap each, tiled down its block by the server.
 #include "display/x11_frame_rows.h"
 
 #include <X11/Xutil.h>

@@ -1,3 +1,4 @@
+// Escape as the whole X server sees it, from XInput 2 raw key events.
 #include "display/x11_keys.h"
 
 #include <X11/extensions/XInput2.h>

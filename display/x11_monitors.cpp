@@ -1,3 +1,4 @@
+// The screen's RandR monitors as a window sees them, and their change.
 #include "display/x11_monitors.h"
 
 #include <X11/extensions/Xrandr.h>

@@ -1,3 +1,4 @@
+// The X11 backends' sleep between frames: a poll on the connection until the tick.
 #include "display/x11_sleep.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// The title set on the program's and the screensaver's own X windows.
 #include "display/x11_title.h"
 
 #include <X11/Xatom.h>

@@ -1,3 +1,4 @@
+// The program's captionless X window: made, kept above others and held in place.
 #include "display/x11_window.h"
 
 #include <X11/Xatom.h>

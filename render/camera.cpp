@@ -1,3 +1,4 @@
+// The camera's flight: its steps, a skip of many steps at once, and the view angles of a time.
 #include "render/camera.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// The heightmap's synthesis: the fixed deposit walk, then the detail image merged in.
 #include "terrain/height_map.h"
 
 #include "terrain/window_maxima.h"

@@ -1,3 +1,4 @@
+// Decoded pictures made grey and fitted into 256x256 cells in integer arithmetic.
 #include "terrain/picture_grey.h"
 
 #include <algorithm>

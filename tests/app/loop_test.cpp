@@ -1,3 +1,4 @@
+// The frame loop's pacing over the tick and the program's start-up through the headless backend.
 #include <gtest/gtest.h>
 
 #include <algorithm>

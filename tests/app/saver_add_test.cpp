@@ -1,3 +1,4 @@
+// flyover-saver -add against real files: created once, kept, failures, and readers and signals.
 #include "app/saver_add.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The screensaver's command line: window ids, whole command lines, errors and repeats.
 #include "app/saver_options.h"
 
 #include <gtest/gtest.h>

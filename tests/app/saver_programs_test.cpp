@@ -1,3 +1,4 @@
+// The daemon's `programs` list: lines, entries, the module added once, the defaults' list.
 #include "app/saver_programs.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The bands of an enlarged frame, as a table of cases.
 #include "display/frame_blit.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The frame's scale and offset in windows of any size, cover and fit.
 #include "display/frame_scale.h"
 
 #include <gtest/gtest.h>

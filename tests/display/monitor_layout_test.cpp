@@ -1,3 +1,4 @@
+// The flights' places on several monitors, as a table, and the monitor limit.
 #include "display/monitor_layout.h"
 
 #include <gtest/gtest.h>

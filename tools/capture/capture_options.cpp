@@ -1,3 +1,4 @@
+// flyover-capture's flag table, its checks across flags and its help text.
 #include "tools/capture/capture_options.h"
 
 #include <cstddef>

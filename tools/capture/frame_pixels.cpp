@@ -1,3 +1,4 @@
+// A framebuffer as little-endian words, or as RGB bytes top row first.
 #include "tools/capture/frame_pixels.h"
 
 void ToLittleEndian(const std::uint32_t* framebuffer, std::uint8_t* bytes) {

@@ -1,3 +1,4 @@
+// --png: each frame an RGB PNG in a directory that replaces the old one whole.
 #include "tools/capture/png_writer.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// The capture's progress bar, drawn on standard error when a person watches.
 #include "tools/capture/progress.h"
 
 #include "tools/common/streams.h"

@@ -1,3 +1,4 @@
+// --raw: the framebuffers' words written one frame after another.
 #include "tools/capture/raw_writer.h"
 
 #include "tools/capture/frame_pixels.h"

@@ -1,3 +1,4 @@
+// --webp: the frames as one lossless animated WebP, each encoded as it comes.
 #include "tools/capture/webp_writer.h"
 
 #include <webp/encode.h>

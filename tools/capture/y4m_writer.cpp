@@ -1,3 +1,4 @@
+// --y4m: the frames as a YUV4MPEG2 stream, converted to 4:4:4 BT.601 limited range.
 #include "tools/capture/y4m_writer.h"
 
 #include <cstdio>

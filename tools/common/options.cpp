@@ -1,3 +1,4 @@
+// The shared command-line grammar: flags read from a table, their help, one-line errors.
 #include "tools/common/options.h"
 
 int ReportFailure(std::FILE* err, std::string_view tool, const std::string& error) {

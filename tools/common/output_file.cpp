@@ -1,3 +1,4 @@
+// Output files written under a temporary name and renamed into place once complete.
 #include "tools/common/output_file.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The standard streams in binary mode, and whether one is a terminal.
 #include "tools/common/streams.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// flyover-detail's files and streams: a picture read as grey bytes, the detail image written.
 #include "tools/detail/detail_io.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The pictures flyover-detail --from decodes, known by their first bytes, each by its library.
 #include "tools/detail/picture_decode.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The reliability tests' textured detail image and their check of a frame's words.
 #include "tests/e2e/reliability/flight_checks.h"
 
 #include <fstream>
