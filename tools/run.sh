@@ -6,6 +6,8 @@
 set -euo pipefail
 # shellcheck source=tools/common/script_args.sh
 source "$(dirname "$0")/common/script_args.sh"
+# shellcheck source=tools/common/cpp_constant.sh
+source "$(dirname "$0")/common/cpp_constant.sh"
 answer_help "$@"
 [ $# -eq 0 ] || usage_error "unexpected argument '$1'"
 cd "$(dirname "$0")/.."
@@ -14,12 +16,18 @@ tools/deps.sh run
 cmake -S . -B build-run -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
 cmake --build build-run -j "$(nproc)" --target flyover flyover-capture flyover_detail_file >/dev/null
 
+# The preview at the program's pace, a frame once more than kFrameIntervalMs has passed: ten
+# seconds of it.
+interval_ms=$(($(cpp_constant app/frame_loop.h kFrameIntervalMs) + 1))
+preview_frames=$((10000 / interval_ms))
+
 # The program reads "pic.raw" from its working directory: the build puts the shipped one there.
 cd build-run/bin
 preview() {
     local file="$PWD/flyover-preview.webp"
     echo "No X display could be opened: writing a ten-second preview instead." >&2
-    ./flyover-capture --detail pic.raw --frames 476 --webp "$file"
+    ./flyover-capture --detail pic.raw --frames "$preview_frames" --interval "$interval_ms" \
+        --webp "$file"
     echo "$file"
 }
 

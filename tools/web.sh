@@ -9,6 +9,8 @@
 set -euo pipefail
 # shellcheck source=tools/common/script_args.sh
 source "$(dirname "$0")/common/script_args.sh"
+# shellcheck source=tools/common/cpp_constant.sh
+source "$(dirname "$0")/common/cpp_constant.sh"
 answer_help "$@"
 port=8256
 serve=1
@@ -64,15 +66,15 @@ cp web/index.html web/flyover.css web/page.js web/png-decode.js web/picture.js \
     web/flight-worker.js web/manifest.webmanifest "$site"/
 cp "$out/wasm/app/flyover-web.js" "$out/wasm/app/flyover-web.wasm" "$site"/
 cp "$out/native/bin/pic.raw" "$site"/pic.raw
-# The picture size limits, defined once in terrain/picture_grey.h.
-picture_limit() {
-    sed -n "s/^inline constexpr [a-z0-9_:]* $1 = \([0-9]*\);$/\1/p" terrain/picture_grey.h | grep .
-}
-max_side=$(picture_limit kPictureMaxSide)
-max_pixels=$(picture_limit kPictureMaxPixels)
-min_side=$(picture_limit kPictureMinSide)
+# The picture size limits, defined once in terrain/picture_grey.h, and the detail image's side,
+# in terrain/map.h.
+max_side=$(cpp_constant terrain/picture_grey.h kPictureMaxSide)
+max_pixels=$(cpp_constant terrain/picture_grey.h kPictureMaxPixels)
+min_side=$(cpp_constant terrain/picture_grey.h kPictureMinSide)
+map_side=$(cpp_constant terrain/map.h kMapSide)
 sed -i -e "s|@PICTURE_MAX_SIDE@|$max_side|" -e "s|@PICTURE_MAX_PIXELS@|$max_pixels|" \
-    -e "s|@PICTURE_MIN_SIDE@|$min_side|" "$site"/picture.js
+    -e "s|@PICTURE_MIN_SIDE@|$min_side|" -e "s|@MAP_SIDE@|$map_side|g" \
+    "$site"/picture.js "$site"/flight-worker.js
 # The icon: the menu's, one frame of the flight over the shipped terrain (tools/icons.sh).
 cp share/icons/hicolor/256x256/apps/flyover.png "$site"/icon.png
 # The service worker, with the build's name and every file's SHA-256.

@@ -5,7 +5,8 @@
 // images with the module's fitting.
 'use strict';
 
-const kDetailBytes = 65536;  // 256 x 256 samples
+// A detail image's bytes: terrain/map.h's side squared, put in by tools/web.sh.
+const kDetailBytes = @MAP_SIDE@ * @MAP_SIDE@;
 // How long before a frame is due the timer is set for; the nap in between costs nothing. Timers
 // take whole milliseconds and fire up to a millisecond late in Chromium and Firefox alike (once
 // the short waits are set as `sleepFor` sets them).

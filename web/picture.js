@@ -7,7 +7,7 @@
 'use strict';
 
 const flyoverPicture = (() => {
-  const kSide = 256;
+  const kSide = @MAP_SIDE@;  // terrain/map.h's, put in by tools/web.sh
   const kDetailBytes = kSide * kSide;
   // Pictures are decoded only within these sizes, terrain/picture_grey.h's, put in by
   // tools/web.sh: a larger one could take more memory than a page may have, a smaller one has too
