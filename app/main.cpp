@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/flyover.h"
+#include "app/installed_detail.h"
 #include "tools/common/exit_code.h"
 
 namespace {
@@ -11,7 +12,8 @@ const char kUsage[] =
     "Usage: flyover [--help | --version]\n"
     "An endless flight over a landscape in a 256x256 window at the top-left corner of the\n"
     "screen, until Escape. The detail image is pic.raw in the working directory; where there is\n"
-    "none, /usr/share/flyover/pic.raw, else the pic.raw beside the program; with neither, an\n"
+    "none, " FLYOVER_INSTALLED_DETAIL
+    ", else the pic.raw beside the program; with neither, an\n"
     "empty pic.raw is created and the land is flat and white.\n"
     "  -h, --help  print this summary and exit\n"
     "  --version   print the version and exit\n";

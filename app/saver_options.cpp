@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "app/installed_detail.h"
 #include "tools/common/options.h"
 
 namespace {
@@ -36,7 +37,7 @@ const OptionFlag<SaverCommand> kFlags[] = {
          return true;
      }},
     {"-detail", "FILE",
-     "the detail image (default: /usr/share/flyover/pic.raw, else the pic.raw beside the "
+     "the detail image (default: " FLYOVER_INSTALLED_DETAIL ", else the pic.raw beside the "
      "program, else the built-in terrain)",
      [](std::string_view f, std::string_view v, SaverCommand& c, std::string& e) {
          return ParsePath(f, v, c.options.detailPath, e);
