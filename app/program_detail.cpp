@@ -1,3 +1,4 @@
+// The programs' own detail files, found where they are installed or beside the program.
 #include "app/program_detail.h"
 
 #include <cstring>
@@ -12,22 +13,17 @@ namespace {
 constexpr char kInstalledDetail[] = "/usr/share/flyover/pic.raw";
 #endif
 
-// Room for the longest path the programs look up beside themselves.
-constexpr std::size_t kPathRoom = 4096;
-
 }  // namespace
 
-bool ReadProgramDetail(DetailImage& image) {
+void FindProgramDetail(ProgramDetail& own) {
+    own.count = 0;
 #ifdef __linux__
-    if (ReadDetailCopy(kInstalledDetail, image)) {
-        return true;
-    }
+    own.paths[own.count++] = kInstalledDetail;
 #endif
-    char path[kPathRoom];
-    const std::size_t folder = ProgramFolder(path, sizeof path - sizeof kDetailFileName);
-    if (folder == 0) {
-        return false;
+    const std::size_t folder =
+        ProgramFolder(own.beside, sizeof own.beside - sizeof kDetailFileName);
+    if (folder != 0) {
+        std::memcpy(own.beside + folder, kDetailFileName, sizeof kDetailFileName);
+        own.paths[own.count++] = own.beside;
     }
-    std::memcpy(path + folder, kDetailFileName, sizeof kDetailFileName);
-    return ReadDetailCopy(path, image);
 }

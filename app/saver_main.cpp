@@ -4,40 +4,46 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/flight.h"
 #include "app/frame_loop.h"
 #include "app/program_detail.h"
 #include "app/saver_add.h"
 #include "app/saver_options.h"
 #include "display/display.h"
 #include "display/x11_saver.h"
+#include "render/flight.h"
 #include "render/frame.h"
 #include "terrain/detail_image.h"
-#include "terrain/shipped_detail.h"
 #include "tools/common/options.h"
 
 namespace {
 
-// Reads -detail FILE when given, else the program's own detail image, else makes the built-in
-// terrain. A FILE that cannot be read is said in one line; by hand that is the end (false), but
-// under a daemon, which would show a failure box, the saver flies the others all the same.
-// Creates no file.
-bool ReadSaverDetail(const SaverOptions& options, DetailImage& image) {
+bool OpenSaverWindow(void* target) {
+    ChooseSaverTarget(*static_cast<const SaverTarget*>(target));
+    return OpenDisplay(0, 0, kFrameWidth, kFrameHeight);
+}
+
+// Starts the flight over -detail FILE when given, else the program's own detail image, else the
+// built-in terrain. A FILE that cannot be read is said in one line; by hand that is the end
+// (kNoDetail), but under a daemon, which would show a failure box, the saver flies the others
+// all the same. Creates no file.
+FlightStart StartSaverFlight(Flight& flight, SaverOptions& options) {
     const std::string& path = options.detailPath;
     if (!path.empty()) {
-        if (ReadDetailCopy(path.c_str(), image)) {
-            return true;
+        const char* const paths[] = {path.c_str()};
+        const FlightStart start =
+            StartFlight(flight, {false, paths, 1}, OpenSaverWindow, &options.target);
+        if (start != FlightStart::kNoDetail) {
+            return start;
         }
         std::fprintf(stderr, "flyover-saver: -detail %s: %s\n", path.c_str(),
                      DetailFileProblem(path.c_str()));
         if (!options.underDaemon) {
-            return false;
+            return start;
         }
     }
-    if (!ReadProgramDetail(image)) {
-        MakeShippedDetail(image);
-    }
-    return true;
+    ProgramDetail own;
+    FindProgramDetail(own);
+    return StartFlight(flight, OwnOrBuiltInDetail(own), OpenSaverWindow, &options.target);
 }
 
 }  // namespace
@@ -55,15 +61,10 @@ int main(int argc, char** argv) {
                             "flyover-saver", SaverUsage(), error, stdout, stderr);
     }
     Flight flight;
-    if (!ReadSaverDetail(options, flight.detailImage)) {
-        return kExitFailure;
+    const FlightStart start = StartSaverFlight(flight, options);
+    if (start != FlightStart::kReady) {
+        return start == FlightStart::kNoDetail ? kExitFailure : 1;
     }
-    AllocateFlight(flight);
-    ChooseSaverTarget(options.target);
-    if (!OpenDisplay(0, 0, kFrameWidth, kFrameHeight)) {
-        return 1;
-    }
-    BeginFlight(flight);
     RunSleepingFrameLoop(flight.framebuffer.get(), DrawFlightFrame, &flight, SleepUntilTick);
     return 0;
 }

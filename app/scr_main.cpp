@@ -2,36 +2,50 @@
 // frames are but asleep between them, or the settings dialog.
 #include <windows.h>
 
-#include "app/flight.h"
 #include "app/frame_loop.h"
 #include "app/program_detail.h"
 #include "app/scr_args.h"
 #include "display/display.h"
 #include "display/win32_saver.h"
 #include "display/win32_saver_settings.h"
+#include "render/flight.h"
 #include "render/frame.h"
-#include "terrain/detail_image.h"
-#include "terrain/shipped_detail.h"
 #include "tools/common/exit_code.h"
 
 namespace {
 
+// Where the saver's window goes: full screen (preview 0) or the preview window, fitted or covered.
+struct SaverWindow {
+    std::uint32_t preview;
+    bool fit;
+};
+
+bool OpenSaverWindow(void* window) {
+    const SaverWindow& w = *static_cast<const SaverWindow*>(window);
+    ChooseSaverWindow(w.preview, w.fit);
+    return OpenDisplay(0, 0, kFrameWidth, kFrameHeight);
+}
+
 int RunSaver(std::uint32_t preview) {
     static SaverSettings settings;
     ReadSaverSettings(settings);
+    SaverWindow window{preview, settings.fit};
     Flight flight;
     // The detail image the settings name, when it can be read; else "pic.raw" beside the
     // program, else the built-in terrain. Creates no file.
-    if ((settings.detail[0] == '\0' || !ReadDetailCopy(settings.detail, flight.detailImage)) &&
-        !ReadProgramDetail(flight.detailImage)) {
-        MakeShippedDetail(flight.detailImage);
+    FlightStart start = FlightStart::kNoDetail;
+    if (settings.detail[0] != '\0') {
+        const char* const paths[] = {settings.detail};
+        start = StartFlight(flight, {false, paths, 1}, OpenSaverWindow, &window);
     }
-    AllocateFlight(flight);
-    ChooseSaverWindow(preview, settings.fit);
-    if (!OpenDisplay(0, 0, kFrameWidth, kFrameHeight)) {
+    if (start == FlightStart::kNoDetail) {
+        ProgramDetail own;
+        FindProgramDetail(own);
+        start = StartFlight(flight, OwnOrBuiltInDetail(own), OpenSaverWindow, &window);
+    }
+    if (start != FlightStart::kReady) {
         return 1;
     }
-    BeginFlight(flight);
     RunSleepingFrameLoop(flight.framebuffer.get(), DrawFlightFrame, &flight, SleepUntilTick);
     return 0;
 }

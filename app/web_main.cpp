@@ -3,7 +3,6 @@
 // sleep until the next frame is nearly due; and the fitting of a picture into a detail image.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "app/flyover.h"
@@ -11,7 +10,6 @@
 #include "display/browser.h"
 #include "display/display.h"
 #include "terrain/detail_fit.h"
-#include "terrain/detail_image.h"
 #include "terrain/detail_noise.h"
 #include "terrain/picture_grey.h"
 #include "terrain/shipped_detail.h"
@@ -31,7 +29,8 @@ struct WebFlight {
 // NOTE: the worker calls in from JavaScript for every pass, so the flight lives between calls.
 WebFlight web;
 
-void DrawFrame(void* context, std::int32_t elapsedMs) {
+// Reports the frame just presented to the page, then draws the next one.
+void ReportAndDrawFrame(void* context, std::int32_t elapsedMs) {
     auto& w = *static_cast<WebFlight*>(context);
     // The image just presented is the one the previous call drew.
     ReportFrame(w.loop.startTick + static_cast<std::uint32_t>(elapsedMs), w.imagesRendered,
@@ -52,21 +51,6 @@ double MsUntilFrameDue(const FrameLoop& loop) {
     return ticks <= 0 ? 0.0 : ticks - (now - std::floor(now));
 }
 
-// Writes the built-in terrain as "pic.raw" when the page gave none, so that the flight's start-up
-// reads it as it reads any other.
-void ProvideShippedDetail() {
-    if (std::FILE* existing = std::fopen(kDetailFileName, "rb")) {
-        std::fclose(existing);
-        return;
-    }
-    static DetailImage shipped;
-    MakeShippedDetail(shipped);
-    if (std::FILE* file = std::fopen(kDetailFileName, "wb")) {
-        std::fwrite(shipped.cells, 1, kMapCells, file);
-        std::fclose(file);
-    }
-}
-
 }  // namespace
 
 extern "C" {
@@ -75,12 +59,11 @@ extern "C" {
 // worker's memory file system), or over the built-in terrain when there is none: the start-up of
 // the programs, then the start tick. Returns false when there is no canvas to draw on.
 bool StartWebFlight() {
-    ProvideShippedDetail();
     web.running = false;
     web.imagesRendered = 0;
     web.lastElapsedMs = 0;
     web.lastRenderMs = 0.0;
-    if (!StartFlight(web.flight)) {
+    if (StartProgramFlight(web.flight, NoDetail::kMade, MakeShippedDetail) != FlightStart::kReady) {
         EndFlight(web.flight);
         return false;
     }
@@ -95,7 +78,7 @@ double RunWebFramePass() {
     if (!web.running) {
         return -1.0;
     }
-    if (RunFramePass(web.loop, web.flight.framebuffer.get(), DrawFrame, &web)) {
+    if (RunFramePass(web.loop, web.flight.framebuffer.get(), ReportAndDrawFrame, &web)) {
         return MsUntilFrameDue(web.loop);
     }
     web.running = false;

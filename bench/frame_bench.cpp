@@ -65,7 +65,7 @@ void FrameBenchmark(benchmark::State& state, const BenchScene& which, const Marc
     const Scene scene = which.make();
     std::vector<ViewRay> table(kFramePixels);
     std::vector<std::uint32_t> framebuffer(kFramePixels);
-    RenderState render{scene.camera, table.data(), scene.map, march.march};
+    RenderState render(table.data(), *scene.map, march.march, scene.camera);
     MarchStats stats;
     for (auto _ : state) {
         stats.remarched = DrawScene(scene, render, framebuffer.data());
@@ -87,7 +87,7 @@ struct DrawnScene {
 
 DrawnScene DrawOnce(const BenchScene& which) {
     DrawnScene drawn{which.make()};
-    RenderState render{drawn.scene.camera, drawn.table.data(), drawn.scene.map, PortableMarch()};
+    RenderState render(drawn.table.data(), *drawn.scene.map, PortableMarch(), drawn.scene.camera);
     DrawScene(drawn.scene, render, drawn.framebuffer.data());
     drawn.origin = OriginOf(render.camera);
     return drawn;

@@ -93,9 +93,8 @@ Scene TieScene() {
 
 std::int32_t DrawScene(const Scene& scene, RenderState& state, std::uint32_t* framebuffer) {
     state.camera = scene.camera;
-    return scene.fixedAngles
-               ? DrawFrameAt(state, scene.angles, framebuffer)
-               : RenderFrame(state, scene.elapsedMs, framebuffer, kFrameWidth, kFrameHeight);
+    return scene.fixedAngles ? DrawFrameAt(state, scene.angles, framebuffer)
+                             : RenderFrame(state, scene.elapsedMs, framebuffer);
 }
 
 std::int64_t CountSamples(const ViewRay* rays, std::int32_t count, const HeightMap& map,

@@ -28,7 +28,7 @@ double TimeSceneFrames(std::int32_t which, std::int32_t frames) {
     const Scene scene = kBenchScenes[which].make();
     std::vector<ViewRay> table(kFramePixels);
     std::vector<std::uint32_t> framebuffer(kFramePixels);
-    RenderState render{scene.camera, table.data(), scene.map, SelectMarch()};
+    RenderState render(table.data(), *scene.map, SelectMarch(), scene.camera);
     const auto begin = std::chrono::steady_clock::now();
     for (std::int32_t i = 0; i < frames; ++i) {
         DrawScene(scene, render, framebuffer.data());

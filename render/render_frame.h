@@ -11,17 +11,23 @@
 
 // Everything a frame reads and rewrites besides the framebuffer; a fresh one starts a new flight.
 struct RenderState {
+    // The renderer over `map` (filled before the first frame) with room for kFramePixels view
+    // rays at `rays` (render/frame.h), marching with `marchFn`, its camera at `start` (the start
+    // of a flight unless given).
+    RenderState(ViewRay* rays, const HeightMap& map, MarchFn marchFn,
+                const CameraState& start = CameraState{})
+        : camera(start), viewRays(rays), heightMap(&map), march(marchFn) {}
+
     CameraState camera;
-    ViewRay* viewRays = nullptr;           // room for kFramePixels entries (render/frame.h)
-    const HeightMap* heightMap = nullptr;  // filled before the first frame
-    MarchFn march = MarchRaysReference;
+    ViewRay* viewRays;
+    const HeightMap* heightMap;
+    MarchFn march;
 };
 
 // Advances the camera for `elapsedMs`, rebuilds the view rays and writes every one of the
-// width * height words of `framebuffer` (bottom row first); width and height are the frame size,
-// kFrameWidth and kFrameHeight. Returns the march's count of rays left to the reference march.
-std::int32_t RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer,
-                         std::int32_t width, std::int32_t height);
+// kFramePixels words of `framebuffer` (bottom row first). Returns the march's count of rays left
+// to the reference march.
+std::int32_t RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer);
 
 // The frame RenderFrame draws once the camera has moved, seen at `angles` from the camera where
 // it stands (which stays there): view rays, then march, for the frame size of render/frame.h.

@@ -36,7 +36,7 @@ bool ReadDetailFile(std::FILE*& stream, const char* path, DetailImage& image) {
     return true;
 }
 
-bool ReadDetailCopy(const char* path, DetailImage& image) {
+bool ReadDetailAndClose(const char* path, DetailImage& image) {
     std::FILE* stream = nullptr;
     if (!ReadDetailFile(stream, path, image)) {
         return false;

@@ -18,7 +18,7 @@ bool ReadDetailFile(std::FILE*& stream, const char* path, DetailImage& image);
 
 // ReadDetailFile for a reader that keeps no stream: the file is closed again at once. Returns
 // whether it was opened.
-bool ReadDetailCopy(const char* path, DetailImage& image);
+bool ReadDetailAndClose(const char* path, DetailImage& image);
 
 // Why ReadDetailFile cannot open `path`, in a few words: "no such file", "not a regular file" or
 // "cannot be opened".

@@ -363,16 +363,14 @@ TEST(RenderFrame, WritesEveryWordWithSkyOrAGreyOfTheMap) {
     HeightMap map;
     SynthesizeHeightMap(map, detail);
     std::vector<ViewRay> rays(kFramePixels);
-    RenderState state;
-    state.viewRays = rays.data();
-    state.heightMap = &map;
+    RenderState state(rays.data(), map, MarchRaysReference);
     std::vector<std::uint32_t> framebuffer(kFramePixels, 0xDEADBEEFu);
     std::vector<bool> present(256, false);
     for (std::uint8_t c : map.cells) {
         present[c] = true;
     }
     for (int frame = 1; frame <= 3; ++frame) {
-        RenderFrame(state, frame * 21, framebuffer.data(), kFrameWidth, kFrameHeight);
+        RenderFrame(state, frame * 21, framebuffer.data());
         for (std::uint32_t w : framebuffer) {
             if (w != kSkyWord) {
                 const std::uint32_t g = w & 0xFF;

@@ -234,18 +234,18 @@ TEST_F(DetailFile, ExplicitFileThatIsMissingIsNotCreated) {
     DetailImage image{};
     std::FILE* stream = nullptr;
     EXPECT_FALSE(ReadDetailFile(stream, "absent.raw", image));
-    EXPECT_FALSE(ReadDetailCopy("absent.raw", image));
+    EXPECT_FALSE(ReadDetailAndClose("absent.raw", image));
     EXPECT_FALSE(fs::exists("absent.raw"));
 }
 
-TEST_F(DetailFile, CopyReadsTheFileAndLeavesItAsItWas) {
+TEST_F(DetailFile, ReadAndCloseLeavesTheFileAsItWas) {
     {
         std::ofstream out("copy.raw", std::ios::binary);
         out.put(7);
     }
     DetailImage image{};
     image.cells[1] = 9;
-    EXPECT_TRUE(ReadDetailCopy("copy.raw", image));
+    EXPECT_TRUE(ReadDetailAndClose("copy.raw", image));
     EXPECT_EQ(image.cells[0], 7);
     EXPECT_EQ(image.cells[1], 9);  // a short file leaves the rest as it was
     EXPECT_EQ(fs::file_size("copy.raw"), 1u);

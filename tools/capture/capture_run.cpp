@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "render/flight.h"
 #include "render/march_table.h"
 #include "terrain/detail_image.h"
-#include "terrain/height_map.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/frame_schedule.h"
 #include "tools/capture/progress.h"
@@ -36,15 +36,6 @@ struct Outputs {
     Progress progress;
     std::string error;
 };
-
-bool ReadDetail(const std::string& path, DetailImage& image, std::string& error) {
-    // Without --detail the file is optional: zeros without it.
-    if (ReadDetailCopy(path.empty() ? kDetailFileName : path.c_str(), image) || path.empty()) {
-        return true;
-    }
-    error = "--detail " + path + ": " + DetailFileProblem(path.c_str());
-    return false;
-}
 
 // Two outputs on one file would overwrite each other, or interleave on one open file.
 bool CheckDistinct(const CaptureOptions& options, std::FILE* out, std::string& error) {
@@ -157,12 +148,15 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
         return Fail(err, error);
     }
 
-    const auto detail = std::make_unique<DetailImage>();
-    if (!ReadDetail(options.detailPath, *detail, error)) {
-        return Fail(err, error);
+    // Without --detail the file is optional: zeros without it.
+    const std::string& path = options.detailPath;
+    const char* const paths[] = {path.empty() ? kDetailFileName : path.c_str()};
+    // NOTE: WebAssembly's stack is too small for a flight's 64 KiB detail image.
+    const auto flight = std::make_unique<Flight>();
+    if (StartFlight(*flight, {false, paths, 1, path.empty() ? NoDetail::kFlat : NoDetail::kFail}) !=
+        FlightStart::kReady) {
+        return Fail(err, "--detail " + path + ": " + DetailFileProblem(path.c_str()));
     }
-    const auto heightMap = std::make_unique<HeightMap>();
-    SynthesizeHeightMap(*heightMap, *detail);
 
     const auto outputs = std::make_unique<Outputs>();
     if (!BeginOutputs(options, out, *outputs)) {
@@ -171,7 +165,7 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     }
 
     FrameSequence run{};
-    run.heightMap = heightMap.get();
+    run.heightMap = flight->heightMap.get();
     run.march = options.march;
     SkipCamera(run.camera, options.skip);
     run.startMs = options.startMs;

@@ -15,22 +15,12 @@
 
 namespace {
 
-RenderState StateFor(const FrameSequence& run, ViewRay* viewRays) {
-    RenderState state;
-    state.viewRays = viewRays;
-    state.heightMap = run.heightMap;
-    state.march = run.march;
-    return state;
-}
-
 bool RenderInOrder(const FrameSequence& run, FrameSink sink, void* context) {
     std::vector<ViewRay> viewRays(kFramePixels);
     std::vector<std::uint32_t> framebuffer(kFramePixels);
-    RenderState state = StateFor(run, viewRays.data());
-    state.camera = run.camera;
+    RenderState state(viewRays.data(), *run.heightMap, run.march, run.camera);
     for (std::uint32_t frame = 1; frame <= run.frames; ++frame) {
-        RenderFrame(state, FrameElapsedMs(run.startMs, run.intervalMs, frame), framebuffer.data(),
-                    kFrameWidth, kFrameHeight);
+        RenderFrame(state, FrameElapsedMs(run.startMs, run.intervalMs, frame), framebuffer.data());
         if (!sink(context, frame, framebuffer.data())) {
             return false;
         }
@@ -59,7 +49,7 @@ void Work(void* argument) {
     Pool& pool = *static_cast<Pool*>(argument);
     const FrameSequence& run = *pool.run;
     std::vector<ViewRay> viewRays(kFramePixels);
-    RenderState state = StateFor(run, viewRays.data());
+    RenderState state(viewRays.data(), *run.heightMap, run.march);
     const std::uint64_t slotCount = pool.slots.size();
 
     std::unique_lock lock(pool.mutex);
@@ -76,7 +66,7 @@ void Work(void* argument) {
         lock.unlock();
         RenderFrame(state,
                     FrameElapsedMs(run.startMs, run.intervalMs, static_cast<std::uint32_t>(frame)),
-                    pool.slots[slot].data(), kFrameWidth, kFrameHeight);
+                    pool.slots[slot].data());
         lock.lock();
         pool.ready[slot] = 1;
         pool.frameReady.notify_all();

@@ -26,14 +26,13 @@
 #include <string>
 #include <vector>
 
-#include "app/flight.h"
 #include "display/frame_scale.h"
+#include "render/flight.h"
 #include "render/fpu.h"
 #include "render/frame.h"
 #include "render/march.h"
 #include "render/render_frame.h"
 #include "render/view_rays.h"
-#include "terrain/detail_image.h"
 
 namespace {
 
@@ -133,11 +132,8 @@ bool SkyMatches(const std::vector<std::uint32_t>& frame, const std::vector<bool>
 // built once and the ground checked only where the sky matches: first a few pixels, each ray
 // marched alone, then the whole frame as RenderFrame draws it.
 bool FindFrame(const std::vector<std::uint32_t>& frame, const std::vector<bool>& visible,
-               const DetailImage& detail, std::int32_t latestMs, std::int32_t& n, std::int32_t& e) {
-    Flight flight;
-    flight.detailImage = detail;
-    AllocateFlight(flight);
-    BeginFlight(flight);
+               Flight& flight, std::int32_t latestMs, std::int32_t& n, std::int32_t& e) {
+    RenderState& render = *flight.render;
     std::vector<int> samples;
     for (int i = 0; i < kFramePixels; i += 127) {
         if (visible[i]) {
@@ -157,15 +153,15 @@ bool FindFrame(const std::vector<std::uint32_t>& frame, const std::vector<bool>&
             bool same = true;
             for (std::size_t s = 0; s < samples.size() && same; ++s) {
                 std::uint32_t word = 0;
-                flight.render.march(&rays[PixelOfRay(samples[s], kFramePixels)], 1,
-                                    *flight.heightMap, origin, &word);
+                render.march(&rays[PixelOfRay(samples[s], kFramePixels)], 1, *flight.heightMap,
+                             origin, &word);
                 same = word == frame[samples[s]];
             }
             if (!same) {
                 continue;
             }
-            flight.render.camera = CameraState{};
-            SkipCamera(flight.render.camera, static_cast<std::uint64_t>(n - 1));
+            render.camera = CameraState{};
+            SkipCamera(render.camera, static_cast<std::uint64_t>(n - 1));
             DrawFlightFrame(&flight, e);
             for (int i = 0; i < kFramePixels && same; ++i) {
                 same = !visible[i] || flight.framebuffer[i] == frame[i];
@@ -259,13 +255,14 @@ int Check(const char* grabPath, bool fit, const char* detailPath, std::int32_t l
                                                   top + scale.factor > 0 && top < windowHeight;
         }
     }
-    DetailImage detail{};
-    if (!ReadDetailCopy(detailPath, detail)) {
+    Flight flight;
+    const char* const paths[] = {detailPath};
+    if (StartFlight(flight, {false, paths, 1}) != FlightStart::kReady) {
         return Fail(std::string("cannot read ") + detailPath);
     }
     std::int32_t n = 0;
     std::int32_t e = 0;
-    if (!FindFrame(frame, visible, detail, latestMs, n, e)) {
+    if (!FindFrame(frame, visible, flight, latestMs, n, e)) {
         return Fail("the window shows no frame of the flight up to " + std::to_string(latestMs) +
                     " ms");
     }

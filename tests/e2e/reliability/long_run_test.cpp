@@ -72,13 +72,10 @@ TEST_P(ScriptedRun, FramesMatchAFreshReplayWithTheReferenceMarch) {
     HeightMap map;
     SynthesizeHeightMap(map, detail);
     std::vector<ViewRay> rays(kFramePixels);
-    RenderState replay;
-    replay.viewRays = rays.data();
-    replay.heightMap = &map;
-    replay.march = MarchRaysReference;
+    RenderState replay(rays.data(), map, MarchRaysReference);
     std::vector<std::uint32_t> expected(kFramePixels);
     for (int k = 1; k < kFrames; ++k) {
-        RenderFrame(replay, elapsed[k - 1], expected.data(), kFrameWidth, kFrameHeight);
+        RenderFrame(replay, elapsed[k - 1], expected.data());
         ASSERT_TRUE(shown[k] == expected) << "frame " << k << ", elapsedMs " << elapsed[k - 1];
         ASSERT_TRUE(OnlySkyAndMapGreys(shown[k].data(), kFramePixels, map)) << "frame " << k;
         ASSERT_NE(shown[k], shown[k - 1]) << "frame " << k;
@@ -172,13 +169,9 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
     std::vector<std::uint32_t> reference(kFramePixels);
     for (const CameraState* at : {&Far().rowAtRest, &Far().standstill}) {
         auto draw = [&](std::int32_t ms) {
-            RenderState state;
-            state.camera = *at;
-            state.viewRays = rays.data();
-            state.heightMap = &map;
-            state.march = SelectMarch();
+            RenderState state(rays.data(), map, SelectMarch(), *at);
             std::vector<std::uint32_t> frame(kFramePixels);
-            RenderFrame(state, ms, frame.data(), kFrameWidth, kFrameHeight);
+            RenderFrame(state, ms, frame.data());
             EXPECT_EQ(state.camera.rowPos, -16777216.0f);
             MarchRaysReference(rays.data(), kFramePixels, map, OriginOf(state.camera),
                                reference.data());
@@ -232,16 +225,12 @@ TEST(FarFlight, CaptureSkipReachesTheSameFarStates) {
                 static_cast<std::streamsize>(captured.size() * sizeof(std::uint32_t)));
         ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(captured.size() * 4)) << c.skip;
 
-        RenderState state;
-        state.camera = c.before;
-        state.viewRays = rays.data();
-        state.heightMap = &map;
-        state.march = MarchRaysReference;
+        RenderState state(rays.data(), map, MarchRaysReference, c.before);
         std::vector<std::uint32_t> expected(kFramePixels);
         for (int frame = 0; frame < 2; ++frame) {
             // Frame 1 is drawn for 2147483500 ms, frame 2 for 500 ms later, past 2^31.
             const auto ms = static_cast<std::int32_t>(2147483000u + 500u * (frame + 1u));
-            RenderFrame(state, ms, expected.data(), kFrameWidth, kFrameHeight);
+            RenderFrame(state, ms, expected.data());
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
                                    captured.begin() + frame * kFramePixels))
                 << "--skip " << c.skip << ", frame " << frame + 1;

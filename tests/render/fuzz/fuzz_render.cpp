@@ -149,10 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         held[cell] = true;
     }
 
-    RenderState state;
-    state.viewRays = rays;
-    state.heightMap = &heightMap;
-    state.march = SelectMarch();
+    RenderState state(rays, heightMap, SelectMarch());
     if (reachable) {
         state.camera.rowPos = -InRange(rowBits, kRowLimitBits, 128.0);
         state.camera.bobPhase = InRange(bobBits, kBobLimitBits, 4096.0);
@@ -162,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.camera.columnPos = std::bit_cast<float>(extraBits);
     }
 
-    RenderFrame(state, elapsedMs, frame, kFrameWidth, kFrameHeight);
+    RenderFrame(state, elapsedMs, frame);
     CheckWords(frame, held);
     MarchRaysReference(rays, kFramePixels, heightMap, OriginOf(state.camera), reference);
     CheckSoft(OriginOf(state.camera), reference);

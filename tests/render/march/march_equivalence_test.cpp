@@ -330,16 +330,16 @@ TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
     for (const FrameCase& c : kFrameCases) {
         FillMap(random, c, map);
         const CameraState start{0.0f, c.rowPos, 0.0f, c.bobPhase};
-        RenderState reference{start, table.data(), &map, MarchRaysReference};
+        RenderState reference(table.data(), map, MarchRaysReference, start);
         for (int frame = 0; frame < kFramesPerCase; ++frame) {
-            RenderFrame(reference, c.elapsedMs + 20 * frame, expected.data() + frame * kFramePixels,
-                        kFrameWidth, kFrameHeight);
+            RenderFrame(reference, c.elapsedMs + 20 * frame,
+                        expected.data() + frame * kFramePixels);
         }
         for (const MarchEntry& variant : FastMarches()) {
-            RenderState fast{start, table.data(), &map, variant.march};
+            RenderState fast(table.data(), map, variant.march, start);
             int mismatches = 0;
             for (int frame = 0; frame < kFramesPerCase; ++frame) {
-                RenderFrame(fast, c.elapsedMs + 20 * frame, actual, kFrameWidth, kFrameHeight);
+                RenderFrame(fast, c.elapsedMs + 20 * frame, actual);
                 for (int i = 0; i < kFramePixels; ++i) {
                     mismatches += expected[frame * kFramePixels + i] != actual[i];
                 }
@@ -724,9 +724,9 @@ TEST_F(FastMarch, EveryReferenceFormMatchesTheX87) {
     std::vector<ViewRay> table(kFramePixels);
     for (const FrameCase& c : kFrameCases) {
         FillMap(random, c, map);
-        RenderState x87{
-            {0.0f, c.rowPos, 0.0f, c.bobPhase}, table.data(), &map, MarchRaysReferenceX87};
-        RenderFrame(x87, c.elapsedMs, expected, kFrameWidth, kFrameHeight);
+        RenderState x87(table.data(), map, MarchRaysReferenceX87,
+                        {0.0f, c.rowPos, 0.0f, c.bobPhase});
+        RenderFrame(x87, c.elapsedMs, expected);
         for (const MarchEntry& other : others) {
             other.march(table.data(), kFramePixels, map, OriginOf(x87.camera), actual);
             EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual))

@@ -80,13 +80,10 @@ Words Reference(const DetailImage& detail, const std::vector<std::int32_t>& elap
     static HeightMap map;
     SynthesizeHeightMap(map, detail);
     std::vector<ViewRay> rays(kFramePixels);
-    RenderState state;
-    state.viewRays = rays.data();
-    state.heightMap = &map;
-    state.march = march;
+    RenderState state(rays.data(), map, march);
     Words frames(elapsed.size() * kFramePixels);
     for (std::size_t i = 0; i < elapsed.size(); ++i) {
-        RenderFrame(state, elapsed[i], frames.data() + i * kFramePixels, kFrameWidth, kFrameHeight);
+        RenderFrame(state, elapsed[i], frames.data() + i * kFramePixels);
     }
     return frames;
 }
