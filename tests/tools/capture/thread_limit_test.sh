@@ -24,8 +24,10 @@ if [ "$(id -u)" -eq 0 ]; then
     chown nobody:nogroup "$work"
 fi
 # A limit of one process: the user has that one already, so no thread can start.
+# NOTE: a sanitizer build's leak check at exit needs a thread of its own, which the limit denies.
 code=0
-"${run_as[@]}" bash -c 'ulimit -u 1 && exec "$@"' limited "$capture" "${args[@]}" --jobs 8 \
+"${run_as[@]}" env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    bash -c 'ulimit -u 1 && exec "$@"' limited "$capture" "${args[@]}" --jobs 8 \
     --raw "$work/limited.raw" 2>"$work/err" || code=$?
 if [ "$code" -ne 0 ]; then
     echo "exit code $code under the limit: $(head -c 300 "$work/err")"
