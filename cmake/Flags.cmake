@@ -15,9 +15,9 @@ else()
 endif()
 # The other processor families a march may be written for, each a gate of its own like FLYOVER_X86
 # (render/CMakeLists.txt): 64-bit ARM, whose NEON every such processor has, and WebAssembly, whose
-# 128-bit SIMD a march would build for with -msimd128 on its own file. NOTE: an engine without
-# that SIMD refuses the whole module rather than one function, so such a march runs wherever the
-# module loads.
+# 128-bit SIMD every WebAssembly build compiles for (cmake/Emscripten.cmake). NOTE: an engine
+# without that SIMD refuses the whole module rather than one function, so a march for it runs
+# wherever the module loads.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$" AND NOT EMSCRIPTEN)
     set(FLYOVER_ARM64 ON)
 else()
