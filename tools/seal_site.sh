@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Writes SITE/sw.js, the page's service worker (web/sw.js), for the files now in SITE: each
-# file's SHA-256, which the worker checks them against, and the build's name made from them.
+# Writes the page's Content-Security-Policy into SITE/index.html for its inline scripts
+# (tools/site_policy.py), then SITE/sw.js, the page's service worker (web/sw.js), for the files
+# now in SITE: each file's SHA-256, which the worker checks them against, and the build's name
+# made from them.
 # pic.raw is listed by neither, as a site may replace it. Prints the build's name.
 # Usage: tools/seal_site.sh SITE
 #   SITE  the built site's folder (tools/web.sh builds one)
@@ -15,6 +17,7 @@ esac
 site=$1
 [ -d "$site" ] || usage_error "'$site' is not a folder"
 template="$(dirname "$0")/../web/sw.js"
+python3 "$(dirname "$0")/site_policy.py" "$site/index.html"
 
 # "SUM  NAME" for every file but the worker itself and the detail image, in name order.
 sums=$(cd "$site" && find . -maxdepth 1 -type f ! -name sw.js ! -name pic.raw -printf '%f\n' |

@@ -420,6 +420,9 @@
     failureText({ file: 'flight-worker.js', probe: true }).then(showState);
     watchForUpdates();
   };
+  if (early.workerError) {
+    worker.onerror(early.workerError);
+  }
 
   // Escape counts wherever the page has the keyboard focus; the worker reads the state in each
   // pass.

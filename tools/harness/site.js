@@ -129,4 +129,24 @@ async function launch(viewport = { width: 800, height: 600, deviceScaleFactor: 1
   return browser;
 }
 
-module.exports = { serve, launch, browserName };
+// Makes the page open in `page` hand each file it saves to window.saved ({ name, bytes }, the
+// bytes as an array) instead of downloading it. The file is kept as its URL is made: the page's
+// policy lets no script fetch a blob: URL.
+function catchSaves(page) {
+  return page.evaluate(() => {
+    const made = new Map();
+    const createObjectURL = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      const url = createObjectURL(blob);
+      made.set(url, blob);
+      return url;
+    };
+    HTMLAnchorElement.prototype.click = function () {
+      made.get(this.href).arrayBuffer().then((bytes) => {
+        window.saved = { name: this.download, bytes: Array.from(new Uint8Array(bytes)) };
+      });
+    };
+  });
+}
+
+module.exports = { serve, launch, browserName, catchSaves };

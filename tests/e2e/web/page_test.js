@@ -14,7 +14,7 @@ const { test } = require('node:test');
 const {
   classify, decodePng, differingBlocks, encodePng, frameOfBlocks, nativeFrame, kSize,
 } = require('./frames.js');
-const { launch, serve } = require('../../../tools/harness/site.js');
+const { catchSaves, launch, serve } = require('../../../tools/harness/site.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
 const capture = process.env.FLYOVER_CAPTURE;
@@ -248,13 +248,7 @@ test('no pic.raw: the built-in terrain; Stop, Fly again, a tap, the same file pi
   await withPage(siteWith(null), async (page, tools) => {
     assert.match(await tools.status(), /built-in terrain: there is no pic\.raw/);
     // The saves: the pic.raw flown, and the frame shown as a PNG of its 256x256 pixels.
-    await page.evaluate(() => {
-      HTMLAnchorElement.prototype.click = function () {
-        fetch(this.href).then((r) => r.arrayBuffer()).then((bytes) => {
-          window.saved = { name: this.download, bytes: Array.from(new Uint8Array(bytes)) };
-        });
-      };
-    });
+    await catchSaves(page);
     const save = async (button) => {
       await page.evaluate(() => { window.saved = null; });
       await page.click(button);

@@ -12,7 +12,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const zlib = require('node:zlib');
 
-const { browserName, launch, serve } = require('../../../tools/harness/site.js');
+const { browserName, catchSaves, launch, serve } = require('../../../tools/harness/site.js');
 const { makePng, varied } = require('./png_fixtures.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
@@ -205,14 +205,8 @@ test('pictures fit to the same bytes as flyover-detail --from; bad ones are refu
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(site.url);
     await page.waitForFunction(() => window.flyover && window.flyover.starts === 1);
-    // "Save detail image" hands its download here instead.
-    await page.evaluate(() => {
-      HTMLAnchorElement.prototype.click = function () {
-        fetch(this.href).then((r) => r.arrayBuffer()).then((bytes) => {
-          window.saved = Array.from(new Uint8Array(bytes));
-        });
-      };
-    });
+    // "Save detail image" hands its file to the test instead.
+    await catchSaves(page);
     const status = () => page.$eval('#state', (e) => e.textContent);
     const pick = async (file) => (await page.$('#detail')).uploadFile(file);
 
@@ -232,7 +226,7 @@ test('pictures fit to the same bytes as flyover-detail --from; bad ones are refu
       await page.evaluate(() => { window.saved = null; });
       await page.click('#save-detail');
       await page.waitForFunction(() => window.saved);
-      const flown = Buffer.from(await page.evaluate(() => window.saved));
+      const flown = Buffer.from(await page.evaluate(() => window.saved.bytes));
       const expected = fittedByTool(file);
       let differing = 0;
       for (let i = 0; i < expected.length; ++i) {
