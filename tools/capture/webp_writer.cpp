@@ -3,7 +3,6 @@
 
 #include <webp/encode.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
