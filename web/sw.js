@@ -56,15 +56,20 @@ self.addEventListener('message', (event) => {
   }
 });
 
+// Caches named as this worker names them; the origin's other caches are not the worker's.
+const kBuildCache = /^flyover-[0-9a-f]+$/;
+
+// The older builds' caches deleted, and the pages open taken over.
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-      .then((names) => Promise.all(names.filter((name) => name.startsWith('flyover-') &&
+      .then((names) => Promise.all(names.filter((name) => kBuildCache.test(name) &&
           name !== kCache).map((name) => caches.delete(name))))
       .then(() => self.clients.claim()));
 });
 
-// The detail image from the network while there is one (its latest copy kept for offline use);
-// this build's files from this build's cache; anything else from the network as usual.
+// The detail image from the network while there is one, its latest copy kept for offline use
+// (offline with none kept, a failed answer, and the page flies its built-in terrain); this
+// build's files from this build's cache; anything else from the network as usual.
 async function respond(request, url) {
   const cache = await caches.open(kCache);
   if (url.pathname.endsWith(`/${kDetail}`)) {
@@ -75,7 +80,10 @@ async function respond(request, url) {
       }
       return response;
     } catch (error) {
-      return (await cache.match(kDetail)) || Response.error();
+      // NOTE: Firefox reports a network error given to respondWith as an error of the page, so
+      // a detail image neither online nor kept is a plain failed answer.
+      return (await cache.match(kDetail)) ||
+          new Response(null, { status: 503, statusText: 'Offline, and no pic.raw kept' });
     }
   }
   return (await cache.match(request, { ignoreSearch: true })) || fetch(request);

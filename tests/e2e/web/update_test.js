@@ -2,7 +2,9 @@
 // Firefox (FLYOVER_BROWSER), from a bare static server that sends no caching headers and files
 // built long enough ago for the browser's HTTP cache to take them for fresh: the load after the
 // deployment is all old build and says a new version is ready, the next one is all new build,
-// and a deployment caught halfway leaves the old build whole.
+// and a deployment caught halfway leaves the old build whole. The service worker installs on a
+// site without pic.raw and flies offline; online, a pic.raw replaced on the server is the one
+// flown; an update deletes only the worker's own old caches.
 // Run: FLYOVER_SITE=<built site> [FLYOVER_BROWSER=firefox] node --test update_test.js
 'use strict';
 const assert = require('node:assert/strict');
@@ -46,6 +48,23 @@ function deploy(dir, tag, age) {
   return build;
 }
 
+// Makes each page opened in `page` catch the marks of its flight's worker as it is made.
+function watchBuilds(page) {
+  return page.evaluateOnNewDocument(() => {
+    const Real = window.Worker;
+    window.Worker = class extends Real {
+      constructor(...args) {
+        super(...args);
+        this.addEventListener('message', (event) => {
+          if (event.data && event.data.type === 'built') {
+            window.workerBuilt = event.data.built;
+          }
+        });
+      }
+    };
+  });
+}
+
 // The build each file of the page now open says it is of, once its worker has spoken.
 async function buildsLoaded(page) {
   await page.waitForFunction(() => window.workerBuilt && window.flyover.frames.length > 5);
@@ -56,29 +75,28 @@ async function buildsLoaded(page) {
 
 const updateShown = (page) => page.$eval('#update', (e) => !e.hidden);
 
-test('a new build: the next load says it is ready, the one after is all of it', async () => {
-  const dir = path.join(scratch, 'site');
-  const first = deploy(dir, 'A', 2 * kHour);
-  const site = await serve(dir, { plain: true });
+// A page in a fresh browser watching its builds, for `run(page)` to open the site served by
+// `site` in and check; no error may be thrown on the page. Closes the browser and the site.
+async function withBrowser(site, run) {
   const browser = await launch();
   const errors = [];
   try {
     const page = await browser.newPage();
     page.on('pageerror', (error) => errors.push(error.message));
-    // The worker's marks, caught as it is made.
-    await page.evaluateOnNewDocument(() => {
-      const Real = window.Worker;
-      window.Worker = class extends Real {
-        constructor(...args) {
-          super(...args);
-          this.addEventListener('message', (event) => {
-            if (event.data && event.data.type === 'built') {
-              window.workerBuilt = event.data.built;
-            }
-          });
-        }
-      };
-    });
+    await watchBuilds(page);
+    await run(page);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+    await site.close();
+  }
+}
+
+test('a new build: the next load says it is ready, the one after is all of it', async () => {
+  const dir = path.join(scratch, 'site');
+  const first = deploy(dir, 'A', 2 * kHour);
+  const site = await serve(dir, { plain: true });
+  await withBrowser(site, async (page) => {
     const load = async () => {
       await page.reload();
       return buildsLoaded(page);
@@ -130,9 +148,76 @@ test('a new build: the next load says it is ready, the one after is all of it', 
       assert.equal(await updateShown(page), false);
     }
     assert.deepEqual(await cachesHeld(), [`flyover-${second}`]);
-    assert.deepEqual(errors, []);
-  } finally {
-    await browser.close();
+  });
+});
+
+// The page of a site served by `site` in a fresh browser, flying and under its service worker;
+// `run(page)` does the checks.
+function withWorker(site, run) {
+  return withBrowser(site, async (page) => {
+    await page.goto(site.url);
+    await flying(page);
+    await page.waitForFunction(() => navigator.serviceWorker.controller);
+    await run(page);
+  });
+}
+
+// Waits for a fresh flight of the page now open; resolves to its status line.
+async function flying(page) {
+  await page.waitForFunction(() => window.flyover && window.flyover.frames.length > 5);
+  return page.$eval('#state', (e) => e.textContent);
+}
+
+async function reload(page) {
+  await page.reload();
+  return flying(page);
+}
+
+test('a site without pic.raw: the worker installs all the rest, and offline it flies', async () => {
+  const dir = path.join(scratch, 'no-detail');
+  const build = deploy(dir, 'A', 0);
+  fs.rmSync(path.join(dir, 'pic.raw'));
+  const site = await serve(dir);
+  await withWorker(site, async (page) => {
+    assert.deepEqual(await page.evaluate(() => caches.keys()), [`flyover-${build}`]);
+    const cached = await page.evaluate(async (name) => {
+      const requests = await (await caches.open(name)).keys();
+      return requests.map((request) => new URL(request.url).pathname).sort();
+    }, `flyover-${build}`);
+    const files = fs.readdirSync(dir).filter((name) => name !== 'sw.js').map((name) => `/${name}`);
+    assert.deepEqual(cached, ['/', ...files].sort());
     await site.close();
-  }
+    assert.match(await reload(page), /built-in terrain: there is no pic\.raw/, 'offline');
+    assert.deepEqual(await buildsLoaded(page), ['A'], 'offline');
+  });
+});
+
+test('online, the pic.raw on the server is flown; an update leaves the origin\'s other caches',
+    async () => {
+  const dir = path.join(scratch, 'replaced');
+  deploy(dir, 'A', 2 * kHour);
+  const site = await serve(dir, { plain: true });
+  await withWorker(site, async (page) => {
+    assert.match(await reload(page), /pic\.raw: 65,536 bytes/, 'served by the worker');
+    fs.writeFileSync(path.join(dir, 'pic.raw'), Buffer.alloc(1000, 7));
+    assert.match(await reload(page), /pic\.raw: 1,000 bytes/, 'pic.raw replaced on the server');
+
+    // Caches of the same origin that are not the worker's, one with a name much like its own.
+    const foreign = ['notes', 'flyover-notes', 'flyover-'];
+    await page.evaluate(async (names) => {
+      for (const name of names) {
+        await (await caches.open(name)).put('kept', new Response(name));
+      }
+    }, foreign);
+    const second = deploy(dir, 'B', kHour);
+    await reload(page);
+    await page.waitForFunction(() => !document.getElementById('update').hidden);
+    await reload(page);
+    assert.deepEqual(await buildsLoaded(page), ['B']);
+    assert.deepEqual((await page.evaluate(() => caches.keys())).sort(),
+        [...foreign, `flyover-${second}`].sort());
+    const kept = await page.evaluate((names) => Promise.all(names.map(async (name) =>
+      (await (await caches.open(name)).match('kept')).text())), foreign);
+    assert.deepEqual(kept, foreign);
+  });
 });
