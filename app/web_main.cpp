@@ -103,9 +103,8 @@ bool FitPicturePixels(const std::uint8_t* rgba, int width, int height, std::uint
     static std::uint8_t grey[kMapCells];
     static std::uint8_t heights[kMapCells];
     static DetailImage image;
-    const DetailNoise heightRange;
     MakePictureGrey(rgba, width, height, grey);
-    ScalePicture(grey, heightRange.low, heightRange.high, heights);
+    ScalePicture(grey, HeightRange{}, heights);
     FitDetailImage(heights, image);
     std::memcpy(detail, image.cells, kMapCells);
     return true;

@@ -39,8 +39,8 @@ void FitDetailImage(const std::uint8_t* heights, DetailImage& image) {
     }
 }
 
-void MakeDetailImage(const DetailNoise& noise, DetailImage& image) {
+void MakeDetailImage(const DetailNoise& noise, HeightRange range, DetailImage& image) {
     std::vector<std::uint8_t> heights(kMapCells);
-    MakeNoiseHeights(noise, heights.data());
+    MakeNoiseHeights(noise, range, heights.data());
     FitDetailImage(heights.data(), image);
 }

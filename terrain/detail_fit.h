@@ -15,5 +15,5 @@ int ReachableHeight(int walkLevel, int target);
 // row * 256 + column) in every cell.
 void FitDetailImage(const std::uint8_t* heights, DetailImage& image);
 
-// The detail image flyover-detail writes for `noise`: the noise's heights, fitted.
-void MakeDetailImage(const DetailNoise& noise, DetailImage& image);
+// The detail image flyover-detail writes for `noise` over `range`: the noise's heights, fitted.
+void MakeDetailImage(const DetailNoise& noise, HeightRange range, DetailImage& image);

@@ -64,7 +64,7 @@ std::int64_t OctaveAt(std::uint32_t octaveKey, int cell, int row, int column) {
 
 }  // namespace
 
-void MakeNoiseHeights(const DetailNoise& noise, std::uint8_t* heights) {
+void MakeNoiseHeights(const DetailNoise& noise, HeightRange range, std::uint8_t* heights) {
     std::vector<std::int64_t> sums(kMapCells);
     const std::uint32_t seedKey = Mix(noise.seed);
     for (int octave = 0; octave < noise.octaves; ++octave) {
@@ -76,18 +76,19 @@ void MakeNoiseHeights(const DetailNoise& noise, std::uint8_t* heights) {
     }
     const auto [lowest, highest] = std::minmax_element(sums.begin(), sums.end());
     const std::int64_t spread = *highest - *lowest;
-    const std::int64_t span = noise.high - noise.low;
+    const std::int64_t span = range.high - range.low;
     for (int i = 0; i < kMapCells; ++i) {
         // Rounded to nearest: (2 * x * span + spread) / (2 * spread).
         const std::int64_t scaled =
             spread == 0 ? 0 : (2 * (sums[i] - *lowest) * span + spread) / (2 * spread);
-        heights[i] = static_cast<std::uint8_t>(noise.low + scaled);
+        heights[i] = static_cast<std::uint8_t>(range.low + scaled);
     }
 }
 
-void ScalePicture(const std::uint8_t* picture, int low, int high, std::uint8_t* heights) {
+void ScalePicture(const std::uint8_t* picture, HeightRange range, std::uint8_t* heights) {
     for (int i = 0; i < kMapCells; ++i) {
         // Rounded to nearest: (2 * value * span + 255) / 510.
-        heights[i] = static_cast<std::uint8_t>(low + (2 * picture[i] * (high - low) + 255) / 510);
+        heights[i] = static_cast<std::uint8_t>(
+            range.low + (2 * picture[i] * (range.high - range.low) + 255) / 510);
     }
 }

@@ -4,6 +4,7 @@
 #include "terrain/detail_noise.h"
 
 void MakeShippedDetail(DetailImage& image) {
-    // DetailNoise's defaults are flyover-detail's, so this is the file it writes with none given.
-    MakeDetailImage(DetailNoise{}, image);
+    // The noise's and range's defaults are flyover-detail's, so this is the file it writes with
+    // none given.
+    MakeDetailImage(DetailNoise{}, HeightRange{}, image);
 }

@@ -32,14 +32,15 @@ TEST(DetailFit, ReachableHeightKeepsTheWalksBits) {
 // Every terrain cell comes out as the reachable height nearest its target: the detail bytes are
 // decremented and paired with the cell 128 places earlier, wrapping at the end of the map.
 TEST(DetailFit, TerrainIsTheNearestReachableHeight) {
-    const DetailNoise noise = Noise(9, 4, 0, 255);
+    const DetailNoise noise = Noise(9, 4);
+    const HeightRange range{0, 255};
     static std::uint8_t heights[kMapCells];
-    MakeNoiseHeights(noise, heights);
+    MakeNoiseHeights(noise, range, heights);
     static DetailImage ones;
     std::fill(ones.cells, ones.cells + kMapCells, std::uint8_t{1});
     const HeightMap walk = Terrain(ones);
     static DetailImage image;
-    MakeDetailImage(noise, image);
+    MakeDetailImage(noise, range, image);
     const HeightMap map = Terrain(image);
     int exact = 0;
     for (int i = 0; i < kMapCells; ++i) {
@@ -80,7 +81,7 @@ TEST(DetailFit, PictureSpansLowToHigh) {
         static std::uint8_t heights[kMapCells];
         std::fill(picture, picture + kMapCells, static_cast<std::uint8_t>(c.pixel));
         picture[kMapCells - 1] = 0;
-        ScalePicture(picture, c.low, c.high, heights);
+        ScalePicture(picture, {c.low, c.high}, heights);
         EXPECT_EQ(heights[0], c.height) << c.low << ".." << c.high << ", pixel " << c.pixel;
         EXPECT_EQ(heights[kMapCells - 1], c.low);
     }

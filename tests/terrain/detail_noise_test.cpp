@@ -21,9 +21,9 @@ std::uint64_t Fingerprint(const std::uint8_t* bytes) {
     return hash;
 }
 
-DetailImage Image(const DetailNoise& noise) {
+DetailImage Image(const DetailNoise& noise, HeightRange range) {
     static DetailImage image;
-    MakeDetailImage(noise, image);
+    MakeDetailImage(noise, range, image);
     return image;
 }
 
@@ -48,15 +48,16 @@ long long Roughness(const std::uint8_t* heights) {
 TEST(DetailNoise, OutputIsFixed) {
     struct Case {
         DetailNoise noise;
+        HeightRange range;
         std::uint64_t fingerprint;
     };
     const Case cases[] = {
-        {DetailNoise{}, 13467761104813587357u},
-        {Noise(0, 1, 0, 255), 12094326294409758726u},
-        {Noise(4294967295u, 7, 100, 140), 6185586287405165637u},
+        {DetailNoise{}, HeightRange{}, 13467761104813587357u},
+        {Noise(0, 1), {0, 255}, 12094326294409758726u},
+        {Noise(4294967295u, 7), {100, 140}, 6185586287405165637u},
     };
     for (const Case& c : cases) {
-        const DetailImage image = Image(c.noise);
+        const DetailImage image = Image(c.noise, c.range);
         EXPECT_EQ(Fingerprint(image.cells), c.fingerprint) << "seed " << c.noise.seed;
     }
 }
@@ -65,8 +66,9 @@ TEST(DetailNoise, DefaultsAreTheShippedTerrain) {
     const DetailNoise noise;
     EXPECT_EQ(noise.seed, 4u);
     EXPECT_EQ(noise.octaves, 5);
-    EXPECT_EQ(noise.low, 64);
-    EXPECT_EQ(noise.high, 255);
+    const HeightRange range;
+    EXPECT_EQ(range.low, 64);
+    EXPECT_EQ(range.high, 255);
 }
 
 TEST(DetailNoise, SeedChangesMostBytes) {
@@ -76,8 +78,8 @@ TEST(DetailNoise, SeedChangesMostBytes) {
             if (a >= b) {
                 continue;
             }
-            const DetailImage first = Image(Noise(a, 5, 64, 255));
-            const DetailImage second = Image(Noise(b, 5, 64, 255));
+            const DetailImage first = Image(Noise(a, 5), {64, 255});
+            const DetailImage second = Image(Noise(b, 5), {64, 255});
             int same = 0;
             for (int i = 0; i < kMapCells; ++i) {
                 same += first.cells[i] == second.cells[i];
@@ -88,14 +90,10 @@ TEST(DetailNoise, SeedChangesMostBytes) {
 }
 
 TEST(DetailNoise, HeightsSpanExactlyTheRange) {
-    struct Case {
-        int low;
-        int high;
-    };
-    const Case cases[] = {{0, 255}, {64, 255}, {0, 31}, {200, 201}, {77, 77}};
+    const HeightRange cases[] = {{0, 255}, {64, 255}, {0, 31}, {200, 201}, {77, 77}};
     static std::uint8_t heights[kMapCells];
-    for (const Case& c : cases) {
-        MakeNoiseHeights(Noise(4, 5, c.low, c.high), heights);
+    for (const HeightRange& c : cases) {
+        MakeNoiseHeights(Noise(4, 5), c, heights);
         const auto [lowest, highest] = std::minmax_element(heights, heights + kMapCells);
         EXPECT_EQ(*lowest, c.low);
         EXPECT_EQ(*highest, c.high);
@@ -104,7 +102,7 @@ TEST(DetailNoise, HeightsSpanExactlyTheRange) {
 
 // The shipped terrain uses a wide range of heights, not a few levels or a flat plain.
 TEST(DetailNoise, DefaultTerrainIsVaried) {
-    const HeightMap map = Terrain(Image(DetailNoise{}));
+    const HeightMap map = Terrain(Image(DetailNoise{}, HeightRange{}));
     const std::set<int> levels(map.cells, map.cells + kMapCells);
     EXPECT_LT(*levels.begin(), 80);
     EXPECT_EQ(*levels.rbegin(), 255);
@@ -115,7 +113,7 @@ TEST(DetailNoise, MoreOctavesAddFinerDetail) {
     static std::uint8_t heights[kMapCells];
     long long previous = 0;
     for (int octaves = 1; octaves <= kMaxOctaves; ++octaves) {
-        MakeNoiseHeights(Noise(4, octaves, 0, 255), heights);
+        MakeNoiseHeights(Noise(4, octaves), {0, 255}, heights);
         const long long roughness = Roughness(heights);
         EXPECT_GT(roughness, previous) << octaves << " octaves";
         previous = roughness;
@@ -126,7 +124,7 @@ TEST(DetailNoise, MoreOctavesAddFinerDetail) {
 // anywhere inside.
 TEST(DetailNoise, HeightsTileSeamlessly) {
     static std::uint8_t heights[kMapCells];
-    MakeNoiseHeights(Noise(4, 3, 0, 255), heights);
+    MakeNoiseHeights(Noise(4, 3), {0, 255}, heights);
     int inside = 0;
     int across = 0;
     for (int a = 0; a < kMapSide; ++a) {

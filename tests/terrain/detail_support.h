@@ -13,12 +13,10 @@ inline HeightMap Terrain(const DetailImage& image) {
     return map;
 }
 
-// Noise settings with the given seed, octaves and height range.
-inline DetailNoise Noise(std::uint32_t seed, int octaves, int low, int high) {
+// Noise settings with the given seed and octaves.
+inline DetailNoise Noise(std::uint32_t seed, int octaves) {
     DetailNoise noise;
     noise.seed = seed;
     noise.octaves = octaves;
-    noise.low = low;
-    noise.high = high;
     return noise;
 }

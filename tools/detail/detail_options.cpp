@@ -36,13 +36,13 @@ const OptionFlag<DetailCommand> kFlags[] = {
     {"--low", "N",
      "the terrain height aimed at for the lowest noise or a black pixel, 0 to 255 (default 64)",
      [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
-         return SetBounded(f, v, 0, 255, c.options.noise.low, e);
+         return SetBounded(f, v, 0, 255, c.options.range.low, e);
      }},
     {"--high", "N",
      "the terrain height aimed at for the highest noise or a white pixel, --low to 255 "
      "(default 255)",
      [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
-         return SetBounded(f, v, 0, 255, c.options.noise.high, e);
+         return SetBounded(f, v, 0, 255, c.options.range.high, e);
      }},
 };
 
@@ -74,9 +74,9 @@ ParseOutcome ParseDetailArgs(int argc, const char* const* argv, DetailOptions& o
         error = "--seed and --octaves shape the noise and do not go with --from";
         return ParseOutcome::kError;
     }
-    if (command.options.noise.low > command.options.noise.high) {
-        error = "--low " + std::to_string(command.options.noise.low) + " is above --high " +
-                std::to_string(command.options.noise.high);
+    if (command.options.range.low > command.options.range.high) {
+        error = "--low " + std::to_string(command.options.range.low) + " is above --high " +
+                std::to_string(command.options.range.high);
         return ParseOutcome::kError;
     }
     options = command.options;

@@ -7,7 +7,8 @@
 #include "tools/common/options.h"
 
 struct DetailOptions {
-    DetailNoise noise;        // with a picture, only its low and high apply
+    DetailNoise noise;        // the heights' shape where there is no picture
+    HeightRange range;        // what the noise or the picture is stretched to
     std::string picturePath;  // empty: the heights are noise; "-" is standard input
     std::string outputPath;   // "-" is standard output
 };

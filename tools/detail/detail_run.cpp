@@ -24,13 +24,13 @@ struct DetailBuffers {
 bool AimedHeights(const DetailOptions& options, std::FILE* in, DetailBuffers& buffers,
                   std::string& error) {
     if (options.picturePath.empty()) {
-        MakeNoiseHeights(options.noise, buffers.heights);
+        MakeNoiseHeights(options.noise, options.range, buffers.heights);
         return true;
     }
     if (!ReadPicture(options.picturePath, in, buffers.picture, error)) {
         return false;
     }
-    ScalePicture(buffers.picture, options.noise.low, options.noise.high, buffers.heights);
+    ScalePicture(buffers.picture, options.range, buffers.heights);
     return true;
 }
 

@@ -28,15 +28,15 @@ TEST(DetailOptions, ReadsEveryFlagInBothForms) {
     ASSERT_EQ(spaced.outcome, ParseOutcome::kRun) << spaced.error;
     EXPECT_EQ(spaced.options.noise.seed, 4294967295u);
     EXPECT_EQ(spaced.options.noise.octaves, 7);
-    EXPECT_EQ(spaced.options.noise.low, 0);
-    EXPECT_EQ(spaced.options.noise.high, 0);
+    EXPECT_EQ(spaced.options.range.low, 0);
+    EXPECT_EQ(spaced.options.range.high, 0);
     EXPECT_EQ(spaced.options.outputPath, "out.raw");
 
     const Parsed joined = Parse({"-", "--seed=0", "--octaves=1", "--low=255", "--high=255"});
     ASSERT_EQ(joined.outcome, ParseOutcome::kRun) << joined.error;
     EXPECT_EQ(joined.options.noise.seed, 0u);
     EXPECT_EQ(joined.options.noise.octaves, 1);
-    EXPECT_EQ(joined.options.noise.low, 255);
+    EXPECT_EQ(joined.options.range.low, 255);
     EXPECT_EQ(joined.options.outputPath, "-");
 }
 
@@ -44,7 +44,7 @@ TEST(DetailOptions, ReadsAPicture) {
     const Parsed parsed = Parse({"--from", "photo.gray", "--low=100", "-"});
     ASSERT_EQ(parsed.outcome, ParseOutcome::kRun) << parsed.error;
     EXPECT_EQ(parsed.options.picturePath, "photo.gray");
-    EXPECT_EQ(parsed.options.noise.low, 100);
+    EXPECT_EQ(parsed.options.range.low, 100);
     EXPECT_EQ(parsed.options.outputPath, "-");
     EXPECT_EQ(Parse({"--from=-", "pic.raw"}).options.picturePath, "-");
     EXPECT_EQ(Parse({"pic.raw"}).options.picturePath, "");
@@ -54,8 +54,8 @@ TEST(DetailOptions, KeepsTheDefaultsForFlagsNotGiven) {
     const Parsed parsed = Parse({"pic.raw", "--octaves", "2"});
     ASSERT_EQ(parsed.outcome, ParseOutcome::kRun);
     EXPECT_EQ(parsed.options.noise.seed, DetailNoise{}.seed);
-    EXPECT_EQ(parsed.options.noise.low, DetailNoise{}.low);
-    EXPECT_EQ(parsed.options.noise.high, DetailNoise{}.high);
+    EXPECT_EQ(parsed.options.range.low, HeightRange{}.low);
+    EXPECT_EQ(parsed.options.range.high, HeightRange{}.high);
 }
 
 TEST(DetailOptions, HelpWinsOverEverything) {

@@ -103,7 +103,7 @@ TEST_F(DetailRunTest, WritesTheFittedImageToAFileOrStandardOutput) {
         picture[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
     }
     std::vector<std::uint8_t> heights(kMapCells);
-    ScalePicture(picture.data(), 10, 200, heights.data());
+    ScalePicture(picture.data(), {10, 200}, heights.data());
     DetailImage fitted;
     FitDetailImage(heights.data(), fitted);
     const Result toStdout = Run({"--from", "-", "--low", "10", "--high", "200", "-"}, picture);
