@@ -3,22 +3,14 @@
 
 #include <cstring>
 
+#include "app/installed_detail.h"
 #include "display/program_folder.h"
 #include "terrain/detail_image.h"
-
-namespace {
-
-#ifdef __linux__
-// Where the Debian package puts the shipped terrain.
-constexpr char kInstalledDetail[] = "/usr/share/flyover/pic.raw";
-#endif
-
-}  // namespace
 
 void FindProgramDetail(ProgramDetail& own) {
     own.count = 0;
 #ifdef __linux__
-    own.paths[own.count++] = kInstalledDetail;
+    own.paths[own.count++] = FLYOVER_INSTALLED_DETAIL;
 #endif
     const std::size_t folder =
         ProgramFolder(own.beside, sizeof own.beside - sizeof kDetailFileName);

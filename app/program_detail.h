@@ -17,8 +17,7 @@ struct ProgramDetail {
 };
 
 // Names the program's own detail files that can be named: the installed one
-// (/usr/share/flyover/pic.raw, on Linux), then "pic.raw" beside the program's file. Creates no
-// file.
+// (FLYOVER_INSTALLED_DETAIL, on Linux), then "pic.raw" beside the program's file. Creates no file.
 void FindProgramDetail(ProgramDetail& own);
 
 // The program's own detail files, else the built-in terrain: where the savers fall back to.
