@@ -2,6 +2,7 @@
 // order and bit for bit those of one thread, down to none started at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -48,9 +49,11 @@ class RenderPoolTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static HeightMap map;
+        // High, rough terrain: every frame differs, and rays stop within a few samples, which
+        // keeps the reference march quick under an emulator.
         DetailImage detail;
         for (std::uint32_t k = 0; k < kMapCells; ++k) {
-            detail.cells[k] = static_cast<std::uint8_t>(1 + ((k * 2654435761u) >> 26));
+            detail.cells[k] = static_cast<std::uint8_t>(192 + ((k * 2654435761u) >> 26));
         }
         SynthesizeHeightMap(map, detail);
         run_.heightMap = &map;
@@ -68,6 +71,11 @@ TEST_F(RenderPoolTest, ThreadsThatCannotStartLeaveTheFramesAsOneThreadDrawsThem)
     Collected serial;
     ASSERT_TRUE(RenderFrames(run_, 1, Collected::Take, &serial));
     ASSERT_EQ(serial.numbers.size(), run_.frames);
+    for (std::uint32_t f = 1; f < run_.frames; ++f) {  // a frame out of place would show
+        ASSERT_FALSE(std::equal(serial.words.begin() + (f - 1) * kFramePixels,
+                                serial.words.begin() + f * kFramePixels,
+                                serial.words.begin() + f * kFramePixels));
+    }
     for (const std::uint32_t startable : {0u, 1u, 3u, 8u}) {
         SCOPED_TRACE(std::to_string(startable) + " of 8 threads start");
         LimitedStarter starter{startable};
