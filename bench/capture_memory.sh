@@ -17,7 +17,10 @@ done
 build=$(realpath "$1")
 capture=$build/bin/flyover-capture
 [ -x "$capture" ] || { echo "bench/capture_memory.sh: no $capture" >&2; exit 2; }
-[ -x /usr/bin/time ] || { echo "bench/capture_memory.sh: needs /usr/bin/time (Debian's time)" >&2; exit 2; }
+if [ ! -x /usr/bin/time ]; then
+    echo "bench/capture_memory.sh: needs /usr/bin/time (Debian's time)" >&2
+    exit 2
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,7 +32,8 @@ for output in webp png y4m raw; do
             --frames "$frames" "--$output" "$target"
         read -r peak seconds <"$work/time"
         bytes=$(du -sb "$target" | cut -f1)
-        printf '%-8s %8d %12d %10d %8s\n' "$output" "$frames" "$peak" $((bytes / 1000000)) "$seconds"
+        printf '%-8s %8d %12d %10d %8s\n' "$output" "$frames" "$peak" $((bytes / 1000000)) \
+            "$seconds"
         rm -rf "$target"
     done
 done
