@@ -16,13 +16,13 @@ build=$(realpath "$1")
 seconds=${2:-20}
 size=${3:-1920x1080}
 saver=$build/bin/flyover-saver
-probe=$build/tools/harness/x11_saver_probe
-# shellcheck source=tools/harness/xvfb.sh
-source "$(dirname "$0")/../tools/harness/xvfb.sh"
-# shellcheck source=tools/harness/probe_window.sh
-source "$(dirname "$0")/../tools/harness/probe_window.sh"
-# shellcheck source=tools/harness/saver_daemon.sh
-source "$(dirname "$0")/../tools/harness/saver_daemon.sh"
+probe=$build/tests/harness/x11_saver_probe
+# shellcheck source=tests/harness/xvfb.sh
+source "$(dirname "$0")/../tests/harness/xvfb.sh"
+# shellcheck source=tests/harness/probe_window.sh
+source "$(dirname "$0")/../tests/harness/probe_window.sh"
+# shellcheck source=tests/harness/saver_daemon.sh
+source "$(dirname "$0")/../tests/harness/saver_daemon.sh"
 daemon_missing=$(saver_daemon_missing) || daemon_missing=""
 # The daemon's user is let in; the server still listens on its local socket only.
 [[ -z $daemon_missing ]] && export X11_ANY_LOCAL_USER=1

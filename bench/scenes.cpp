@@ -9,7 +9,7 @@
 #include "terrain/height_map.h"
 #include "terrain/shipped_detail.h"
 #include "terrain/window_maxima.h"
-#include "tools/harness/random.h"
+#include "tests/harness/random.h"
 
 namespace {
 

@@ -15,12 +15,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 win32_dir=$(cd "${1:-$root/build-win32}" && pwd)
 seconds=${2:-10}
 scr=$win32_dir/bin/flyover.scr
-host=$win32_dir/tools/harness/saver_host.exe
-runner=$root/tools/harness/wine-run.sh
+host=$win32_dir/tests/harness/saver_host.exe
+runner=$root/tests/harness/wine-run.sh
 prefix=$win32_dir/wineprefix-bench
 
-# shellcheck source=tools/harness/wine_screen.sh
-source "$root/tools/harness/wine_screen.sh"
+# shellcheck source=tests/harness/wine_screen.sh
+source "$root/tests/harness/wine_screen.sh"
 { [ -f "$scr" ] && [ -f "$host" ]; } || fail "build $win32_dir first (with its tests)"
 
 ticks=$(getconf CLK_TCK)

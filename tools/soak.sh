@@ -5,7 +5,7 @@
 # without a frame, shows more frames than its pacing (over 20 ms from one to the next) allows,
 # or its resident memory grows by more than 1 MiB after the first 5 seconds.
 # Frames are counted from outside the program, by the damage its presentations do to its window
-# (tools/harness/frame_counter.cpp): each one repaints the whole window.
+# (tests/harness/frame_counter.cpp): each one repaints the whole window.
 # Usage: tools/soak.sh [SECONDS]
 #   SECONDS   how long the program flies, a whole number (default 120)
 #   FLYOVER=PATH runs that program instead of build/bin/flyover; the program and the frame
@@ -20,7 +20,7 @@ seconds=${1:-120}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 flyover=${FLYOVER:-$root/build/bin/flyover}
-counter=$root/build/tools/harness/x11_frame_counter
+counter=$root/build/tests/harness/x11_frame_counter
 targets=()
 [ -n "${FLYOVER:-}" ] || [ -x "$flyover" ] || targets+=(flyover)
 [ -x "$counter" ] || targets+=(x11_frame_counter)
@@ -30,8 +30,8 @@ if [ ${#targets[@]} -gt 0 ]; then
 fi
 flyover=$(readlink -f "$flyover")
 
-# shellcheck source=tools/harness/xvfb.sh
-source "$root/tools/harness/xvfb.sh"
+# shellcheck source=tests/harness/xvfb.sh
+source "$root/tests/harness/xvfb.sh"
 start_xvfb 640x480x24
 
 warmup=5

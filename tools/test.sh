@@ -71,7 +71,7 @@ wasm_build() {
 
 # The site first, then the browser tests from the native build; puppeteer-core from the lock file.
 web_site() {
-    tools/web.sh --build && (cd tools/harness && npm ci --no-audit --no-fund)
+    tools/web.sh --build && (cd tests/harness && npm ci --no-audit --no-fund)
 }
 
 native_build() {

@@ -2,13 +2,13 @@
 // chose, its frame rate, the gaps between frames and the time to its first drawn image; beside
 // them the browser's share with only a blank page. Core shares count the CPU time of every process
 // of the browser (from /proc), so the workers, the renderer and the compositor.
-// Usage (after `npm ci` in tools/harness and `tools/web.sh --build`):
+// Usage (after `npm ci` in tests/harness and `tools/web.sh --build`):
 //   node bench/web/idle.js [SITE_DIR] [SECONDS]
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
 
-const { launch, serve } = require('../../tools/harness/site.js');
+const { launch, serve } = require('../../tests/harness/site.js');
 
 const kBrowsers = ['chromium', 'firefox'];
 const kTicksPerSecond = 100;  // USER_HZ, what /proc/PID/stat counts in

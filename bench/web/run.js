@@ -1,6 +1,6 @@
 // The benchmark scenes' frame times in the WebAssembly build, under node and in headless
 // Chromium and Firefox; then, when the site is built, the page's share of a core visible and
-// hidden in each browser (bench/web/idle.js). Usage (after `npm ci` in tools/harness):
+// hidden in each browser (bench/web/idle.js). Usage (after `npm ci` in tests/harness):
 //   node bench/web/run.js BUILD_WASM_DIR [FRAMES] [SITE_DIR]
 // BUILD_WASM_DIR is an emcmake build with the benchmarks (build-wasm/bench/flyover-web-bench.*);
 // SITE_DIR defaults to build-web/site (tools/web.sh --build).
@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const { launch, serve } = require('../../tools/harness/site.js');
+const { launch, serve } = require('../../tests/harness/site.js');
 const { reportIdle } = require('./idle.js');
 
 const kBrowsers = ['chromium', 'firefox'];

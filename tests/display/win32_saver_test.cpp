@@ -16,7 +16,7 @@
 #include "display/display.h"
 #include "display/frame_scale.h"
 #include "display/win32_saver.h"
-#include "tools/harness/preview_window.h"
+#include "tests/harness/preview_window.h"
 
 namespace {
 

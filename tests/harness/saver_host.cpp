@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/harness/preview_window.h"
+#include "tests/harness/preview_window.h"
 
 namespace {
 

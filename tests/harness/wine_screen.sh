@@ -6,7 +6,7 @@
 WINE_SCREEN_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WINE_SCREEN_PREFIX=
 
-# shellcheck source=tools/harness/xvfb.sh
+# shellcheck source=tests/harness/xvfb.sh
 source "$WINE_SCREEN_DIR/xvfb.sh"
 
 wine_screen_cleanup() {

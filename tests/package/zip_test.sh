@@ -9,7 +9,7 @@ native=$(readlink -f "$2")
 native_detail=$(readlink -f "$3")
 prefix=$4
 work=$5
-runner=$(cd "$(dirname "$0")/../../tools/harness" && pwd)/wine-run.sh
+runner=$(cd "$(dirname "$0")/../harness" && pwd)/wine-run.sh
 
 fail() {
     echo "FAIL: $*" >&2

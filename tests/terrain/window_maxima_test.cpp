@@ -9,7 +9,7 @@
 
 #include "terrain/map.h"
 #include "terrain/window_maxima.h"
-#include "tools/harness/random.h"
+#include "tests/harness/random.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ for tool in Xvfb xdotool import setpriv; do
 done
 if [ -z "${BAD_DETAIL_UNDER_XVFB:-}" ]; then
     # The unprivileged user of the unreadable-file case must be able to connect.
-    exec bash "$(dirname "$0")/../../../tools/harness/xvfb.sh" --screen 640x480x24 --any-local-user \
+    exec bash "$(dirname "$0")/../../harness/xvfb.sh" --screen 640x480x24 --any-local-user \
         env BAD_DETAIL_UNDER_XVFB=1 bash "$0" "$@"
 fi
 

@@ -11,7 +11,7 @@ const path = require('node:path');
 const readline = require('node:readline');
 const { test } = require('node:test');
 
-const { catchSaves, launch } = require('../../../tools/harness/site.js');
+const { catchSaves, launch } = require('../../harness/site.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
 const server = path.resolve(__dirname, '../../../tools/serve_site.py');

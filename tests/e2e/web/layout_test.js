@@ -13,7 +13,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 
 const { decodePng, differingBlocks, nativeFrame, kSize } = require('./frames.js');
-const { launch, serve } = require('../../../tools/harness/site.js');
+const { launch, serve } = require('../../harness/site.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
 const detailFile = path.join(siteDir, 'pic.raw');

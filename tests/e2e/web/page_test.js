@@ -14,7 +14,7 @@ const { test } = require('node:test');
 const {
   classify, decodePng, differingBlocks, encodePng, frameOfBlocks, nativeFrame, kSize,
 } = require('./frames.js');
-const { catchSaves, launch, serve } = require('../../../tools/harness/site.js');
+const { catchSaves, launch, serve } = require('../../harness/site.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
 const capture = process.env.FLYOVER_CAPTURE;

@@ -12,7 +12,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const zlib = require('node:zlib');
 
-const { browserName, catchSaves, launch, serve } = require('../../../tools/harness/site.js');
+const { browserName, catchSaves, launch, serve } = require('../../harness/site.js');
 const { makePng, varied } = require('./png_fixtures.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');

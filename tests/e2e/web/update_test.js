@@ -14,7 +14,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { launch, serve } = require('../../../tools/harness/site.js');
+const { launch, serve } = require('../../harness/site.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
 const seal = path.resolve(__dirname, '../../../tools/seal_site.sh');

@@ -4,8 +4,8 @@
 # FLYOVER_RUNNER, when set, is the command that runs the program (an emulator for another
 # build's); WINDOW-MANAGER names the manager of the managed cases (default openbox).
 set -u
-# shellcheck source=tools/harness/xvfb.sh
-source "$(dirname "$0")/../../../tools/harness/xvfb.sh"
+# shellcheck source=tests/harness/xvfb.sh
+source "$(dirname "$0")/../../harness/xvfb.sh"
 
 CASE=$1
 FLYOVER=$(realpath "$2")

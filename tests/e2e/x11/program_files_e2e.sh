@@ -5,10 +5,10 @@
 # FLYOVER lies beside DETAIL, the shipped pic.raw; PROBE is x11_saver_probe, CAPTURE
 # flyover-capture.
 set -u
-# shellcheck source=tools/harness/xvfb.sh
-source "$(dirname "$0")/../../../tools/harness/xvfb.sh"
-# shellcheck source=tools/harness/probe_window.sh
-source "$(dirname "$0")/../../../tools/harness/probe_window.sh"
+# shellcheck source=tests/harness/xvfb.sh
+source "$(dirname "$0")/../../harness/xvfb.sh"
+# shellcheck source=tests/harness/probe_window.sh
+source "$(dirname "$0")/../../harness/probe_window.sh"
 
 CASE=$1
 FLYOVER=$(realpath "$2")

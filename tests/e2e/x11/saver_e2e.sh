@@ -3,12 +3,12 @@
 # pixel by pixel against a frame of flyover-capture.
 # Usage: saver_e2e.sh CASE SAVER PROBE CAPTURE DETAIL
 set -u
-# shellcheck source=tools/harness/xvfb.sh
-source "$(dirname "$0")/../../../tools/harness/xvfb.sh"
-# shellcheck source=tools/harness/probe_window.sh
-source "$(dirname "$0")/../../../tools/harness/probe_window.sh"
-# shellcheck source=tools/harness/saver_daemon.sh
-source "$(dirname "$0")/../../../tools/harness/saver_daemon.sh"
+# shellcheck source=tests/harness/xvfb.sh
+source "$(dirname "$0")/../../harness/xvfb.sh"
+# shellcheck source=tests/harness/probe_window.sh
+source "$(dirname "$0")/../../harness/probe_window.sh"
+# shellcheck source=tests/harness/saver_daemon.sh
+source "$(dirname "$0")/../../harness/saver_daemon.sh"
 
 CASE=$1
 SAVER=$(realpath "$2")

@@ -7,10 +7,10 @@
 #   mate          MATE's screensaver lists it from its entry, with no step, and runs it
 # Usage: saver_install_e2e.sh CASE BUILD_DIR CMAKE PROBE CAPTURE DETAIL
 set -u
-# shellcheck source=tools/harness/xvfb.sh
-source "$(dirname "$0")/../../../tools/harness/xvfb.sh"
-# shellcheck source=tools/harness/probe_window.sh
-source "$(dirname "$0")/../../../tools/harness/probe_window.sh"
+# shellcheck source=tests/harness/xvfb.sh
+source "$(dirname "$0")/../../harness/xvfb.sh"
+# shellcheck source=tests/harness/probe_window.sh
+source "$(dirname "$0")/../../harness/probe_window.sh"
 
 CASE=$1
 BUILD=$(realpath "$2")

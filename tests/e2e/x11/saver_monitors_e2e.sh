@@ -5,12 +5,12 @@
 # what lies outside every monitor is black.
 # Usage: saver_monitors_e2e.sh CASE SAVER PROBE CAPTURE DETAIL
 set -u
-# shellcheck source=tools/harness/xvfb.sh
-source "$(dirname "$0")/../../../tools/harness/xvfb.sh"
-# shellcheck source=tools/harness/xorg_dummy.sh
-source "$(dirname "$0")/../../../tools/harness/xorg_dummy.sh"
-# shellcheck source=tools/harness/probe_window.sh
-source "$(dirname "$0")/../../../tools/harness/probe_window.sh"
+# shellcheck source=tests/harness/xvfb.sh
+source "$(dirname "$0")/../../harness/xvfb.sh"
+# shellcheck source=tests/harness/xorg_dummy.sh
+source "$(dirname "$0")/../../harness/xorg_dummy.sh"
+# shellcheck source=tests/harness/probe_window.sh
+source "$(dirname "$0")/../../harness/probe_window.sh"
 
 CASE=$1
 SAVER=$(realpath "$2")

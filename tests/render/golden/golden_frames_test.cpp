@@ -17,10 +17,10 @@
 #include "render/march_table.h"
 #include "terrain/map.h"
 #include "terrain/shipped_detail.h"
+#include "tests/harness/random.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sha256.h"
 #include "tools/capture/capture_run.h"
-#include "tools/harness/random.h"
 
 namespace {
 

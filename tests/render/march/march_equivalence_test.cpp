@@ -22,7 +22,7 @@
 #include "terrain/height_map.h"
 #include "terrain/map.h"
 #include "terrain/window_maxima.h"
-#include "tools/harness/random.h"
+#include "tests/harness/random.h"
 
 namespace {
 

@@ -12,12 +12,12 @@ win32_dir=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-harness=$(cd "$here/../../../tools/harness" && pwd)
+harness=$(cd "$here/../../harness" && pwd)
 # A prefix of its own: its desktop process binds to this test's X screen, and it is told to
 # read the monitors from Xinerama.
 prefix=$win32_dir/wineprefix-monitors
 
-# shellcheck source=tools/harness/wine_screen.sh
+# shellcheck source=tests/harness/wine_screen.sh
 source "$harness/wine_screen.sh"
 
 [ -f "$win32_dir/bin/flyover.scr" ] || fail "no $win32_dir/bin/flyover.scr: build the Windows tree first"

@@ -23,14 +23,14 @@ win32_dir=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-harness=$(cd "$here/../../../tools/harness" && pwd)
-host=$win32_dir/tools/harness/saver_host.exe
+harness=$(cd "$here/../../harness" && pwd)
+host=$win32_dir/tests/harness/saver_host.exe
 # A prefix of its own: its desktop process binds to this test's X screen.
 prefix=$win32_dir/wineprefix-saver
 
-# shellcheck source=tools/harness/wine_screen.sh
+# shellcheck source=tests/harness/wine_screen.sh
 source "$harness/wine_screen.sh"
-# shellcheck source=tools/harness/probe_window.sh
+# shellcheck source=tests/harness/probe_window.sh
 source "$harness/probe_window.sh"
 use_frame_check "$(readlink -f "$4")" "$(readlink -f "$3")"
 

@@ -9,12 +9,12 @@ win32_dir=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-harness=$(cd "$here/../../../tools/harness" && pwd)
+harness=$(cd "$here/../../harness" && pwd)
 exe=$win32_dir/bin/flyover.exe
 # A prefix of its own: its desktop process binds to this test's X screen.
 prefix=$win32_dir/wineprefix-window
 
-# shellcheck source=tools/harness/wine_screen.sh
+# shellcheck source=tests/harness/wine_screen.sh
 source "$harness/wine_screen.sh"
 
 [ -f "$exe" ] || fail "no $exe: build the Windows tree first"
