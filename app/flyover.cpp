@@ -1,3 +1,4 @@
+// The program's run: its start-up with the window opened in its place, the frame loop, the exit.
 #include "app/flyover.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Heights fitted to the deposit walk: the reachable height nearest each, as a detail image.
 #include "terrain/detail_fit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The detail file read: regular files only, its first 65,536 bytes, the stream kept or closed.
 #include "terrain/detail_image.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The heights aimed at: octaves of integer gradient noise stretched to a range, or a picture's.
 #include "terrain/detail_noise.h"
 
 #include <algorithm>

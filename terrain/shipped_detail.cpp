@@ -1,3 +1,4 @@
+// The shipped terrain made in memory, as flyover-detail writes it with its defaults.
 #include "terrain/shipped_detail.h"
 
 #include "terrain/detail_fit.h"

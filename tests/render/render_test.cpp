@@ -1,3 +1,4 @@
+// The renderer's parts: trigonometry, rotations, view rays, the camera, the FPU and one frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The deposit walk, the heightmap's synthesis and the detail file's reading in every case.
 #include <gtest/gtest.h>
 
 #include <algorithm>

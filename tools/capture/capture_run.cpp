@@ -1,3 +1,4 @@
+// flyover-capture's run: options, the flight, every output begun, written and committed together.
 #include "tools/capture/capture_run.h"
 
 #include <algorithm>

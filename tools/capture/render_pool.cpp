@@ -1,3 +1,4 @@
+// A capture's frames rendered on threads and handed to the sink in frame order.
 #include "tools/capture/render_pool.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// flyover-detail's flag table, its checks across flags and its help text.
 #include "tools/detail/detail_options.h"
 
 #include <cstdint>

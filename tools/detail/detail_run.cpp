@@ -1,3 +1,4 @@
+// flyover-detail's run: options, the heights aimed at, the fit and the file written.
 #include "tools/detail/detail_run.h"
 
 #include <cstdint>
