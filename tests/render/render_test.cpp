@@ -375,7 +375,7 @@ TEST(RenderFrame, WritesEveryWordWithSkyOrAGreyOfTheMap) {
         for (std::uint32_t w : framebuffer) {
             if (w != kSkyWord) {
                 const std::uint32_t g = w & 0xFF;
-                ASSERT_EQ(w, kGroundBase + g * kGreyStep) << std::hex << w;
+                ASSERT_EQ(w, GroundWord(g)) << std::hex << w;
                 ASSERT_TRUE(present[g]) << g;
             }
         }

@@ -78,7 +78,7 @@ void CheckWords(const std::uint32_t* words, const bool (&held)[256]) {
     for (int i = 0; i < kFramePixels; ++i) {
         const std::uint32_t w = words[i];
         const std::uint32_t g = w & 0xFFu;
-        if (w != kSkyWord && (w != kGroundBase + g * kGreyStep || !held[g])) {
+        if (w != kSkyWord && (w != GroundWord(g) || !held[g])) {
             Fail("neither sky nor a grey of the map", i, w, w);
         }
     }

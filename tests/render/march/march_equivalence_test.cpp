@@ -345,8 +345,7 @@ TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
                 }
                 if (c.fill >= 0) {
                     // Every word is the sky or the one grey, and there is ground in view.
-                    const std::uint32_t grey =
-                        kGroundBase + static_cast<std::uint32_t>(c.fill) * kGreyStep;
+                    const std::uint32_t grey = GroundWord(static_cast<std::uint32_t>(c.fill));
                     int ground = 0, other = 0;
                     for (const std::uint32_t word : actual) {
                         ground += word == grey;
@@ -689,7 +688,7 @@ TEST_F(FastMarch, LooksForSamplesToPassOverOnlyWhileItPays) {
                 EXPECT_LE(stats.windowTests, everyBlock / 16) << variant.name;
             }
             EXPECT_TRUE(std::all_of(words.begin(), words.end(), [&](std::uint32_t w) {
-                return w == kGroundBase + fill * kGreyStep;
+                return w == GroundWord(fill);
             })) << variant.name;
         }
     }
