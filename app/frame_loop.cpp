@@ -29,10 +29,9 @@ void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* contex
     }
 }
 
-void RunSleepingFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context,
-                          SleepFn sleep) {
+void RunSleepingFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context) {
     FrameLoop loop = StartFrameLoop();
     while (RunFramePass(loop, framebuffer, render, context)) {
-        sleep(NextFrameTick(loop));
+        SleepUntilTick(NextFrameTick(loop));
     }
 }

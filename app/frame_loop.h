@@ -38,10 +38,6 @@ bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn ren
 // Reads the start tick, then busy-polls until QuitRequested(), making each frame when it is due.
 void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context);
 
-// Waits until ReadTick() reaches `tick`, or returns sooner when there is something to answer.
-using SleepFn = void (*)(std::uint32_t tick);
-
-// Reads the start tick, then runs passes until the user asks to end, calling `sleep` after each
-// until the next frame is due: the screensavers' loop, which must not hold a core.
-void RunSleepingFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context,
-                          SleepFn sleep);
+// Reads the start tick, then runs passes until the user asks to end, after each sleeping
+// (SleepUntilTick) until the next frame is due: the screensavers' loop, which must not hold a core.
+void RunSleepingFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context);

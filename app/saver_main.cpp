@@ -65,6 +65,6 @@ int main(int argc, char** argv) {
     if (start != FlightStart::kReady) {
         return start == FlightStart::kNoDetail ? kExitFailure : 1;
     }
-    RunSleepingFrameLoop(flight.framebuffer.get(), DrawFlightFrame, &flight, SleepUntilTick);
+    RunSleepingFrameLoop(flight.framebuffer.get(), DrawFlightFrame, &flight);
     return 0;
 }

@@ -46,7 +46,7 @@ int RunSaver(std::uint32_t preview) {
     if (start != FlightStart::kReady) {
         return 1;
     }
-    RunSleepingFrameLoop(flight.framebuffer.get(), DrawFlightFrame, &flight, SleepUntilTick);
+    RunSleepingFrameLoop(flight.framebuffer.get(), DrawFlightFrame, &flight);
     return 0;
 }
 

@@ -47,7 +47,7 @@ void ReportAndDrawFrame(void* context, std::int32_t elapsedMs) {
 double MsUntilFrameDue(const FrameLoop& loop) {
     // One reading of the clock for both the tick and its fraction.
     const double now = ReadPreciseMs();
-    const auto ticks = static_cast<std::int32_t>(NextFrameTick(loop) - TickAt(now));
+    const auto ticks = static_cast<std::int32_t>(NextFrameTick(loop) - TickAtPreciseMs(now));
     return ticks <= 0 ? 0.0 : ticks - (now - std::floor(now));
 }
 

@@ -57,13 +57,13 @@ bool QuitRequested() {
     return FlyoverQuitRequested();
 }
 
-std::uint32_t TickAt(double ms) {
+std::uint32_t TickAtPreciseMs(double ms) {
     // Whole milliseconds, wrapping modulo 2^32 like the platforms' tick counters.
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
 }
 
 std::uint32_t ReadTick() {
-    return TickAt(FlyoverNow());
+    return TickAtPreciseMs(FlyoverNow());
 }
 
 void SleepUntilTick(std::uint32_t tick) {

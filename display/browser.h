@@ -7,7 +7,7 @@
 double ReadPreciseMs();
 
 // The tick ReadTick gives at the moment ReadPreciseMs gave `ms`.
-std::uint32_t TickAt(double ms);
+std::uint32_t TickAtPreciseMs(double ms);
 
 // Tells the page about a frame: the tick it began at, which rendered image it presented (0: the
 // black one) and that image's elapsedMs, and how long the previous RenderFrame took.

@@ -123,10 +123,11 @@ TEST(FrameLoop, SleepingLoopWaitsForTheFirstTickPast20MsEachTime) {
     d.tick = [] { return sleepingClock; };
     d.escape = [] { return Headless().escapeCalls > 3; };
     const std::uint32_t framebuffer[1] = {0};
-    RunSleepingFrameLoop(framebuffer, Record, nullptr, [](std::uint32_t tick) {
+    d.sleep = [](std::uint32_t tick) {
         sleptUntil.push_back(tick);
         sleepingClock = tick;
-    });
+    };
+    RunSleepingFrameLoop(framebuffer, Record, nullptr);
     // Start 1000: no frame yet, so it sleeps to 1021; frames at 1021 and 1042, each followed by a
     // sleep to the next due tick; Escape at the fourth pass.
     EXPECT_EQ(sleptUntil, (std::vector<std::uint32_t>{1021, 1042, 1063}));
