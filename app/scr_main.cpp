@@ -14,34 +14,27 @@
 
 namespace {
 
-// Where the saver's window goes: full screen (preview 0) or the preview window, fitted or covered.
-struct SaverWindow {
-    std::uint32_t preview;
-    bool fit;
-};
-
-bool OpenSaverWindow(void* window) {
-    const SaverWindow& w = *static_cast<const SaverWindow*>(window);
-    ChooseSaverWindow(w.preview, w.fit);
+bool OpenSaverWindow(void* target) {
+    ChooseSaverTarget(*static_cast<const SaverTarget*>(target));
     return OpenDisplay(0, 0, kFrameWidth, kFrameHeight);
 }
 
 int RunSaver(std::uint32_t preview) {
     static SaverSettings settings;
     ReadSaverSettings(settings);
-    SaverWindow window{preview, settings.fit};
+    SaverTarget target{preview, settings.fit};
     Flight flight;
     // The detail image the settings name, when it can be read; else "pic.raw" beside the
     // program, else the built-in terrain. Creates no file.
     FlightStart start = FlightStart::kNoDetail;
     if (settings.detail[0] != '\0') {
         const char* const paths[] = {settings.detail};
-        start = StartFlight(flight, {false, paths, 1}, OpenSaverWindow, &window);
+        start = StartFlight(flight, {false, paths, 1}, OpenSaverWindow, &target);
     }
     if (start == FlightStart::kNoDetail) {
         ProgramDetail own;
         FindProgramDetail(own);
-        start = StartFlight(flight, OwnOrBuiltInDetail(own), OpenSaverWindow, &window);
+        start = StartFlight(flight, OwnOrBuiltInDetail(own), OpenSaverWindow, &target);
     }
     if (start != FlightStart::kReady) {
         return 1;

@@ -15,7 +15,7 @@ namespace {
 constexpr char kClassName[] = "flyover saver";
 constexpr char kTitle[] = "flyover";
 
-// Set by ChooseSaverWindow and OpenDisplay, and kept for the whole run.
+// Set by ChooseSaverTarget and OpenDisplay, and kept for the whole run.
 HWND previewParent;
 bool fitFrame;
 HWND window;
@@ -212,11 +212,11 @@ void UseRealPixels() {
 
 }  // namespace
 
-void ChooseSaverWindow(std::uint32_t preview, bool fit) {
+void ChooseSaverTarget(const SaverTarget& target) {
     // NOTE: a window handle is 32 bits wide in every process, so the decimal number that Windows
     // passes is the whole handle.
-    previewParent = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(preview));
-    fitFrame = fit;
+    previewParent = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(target.preview));
+    fitFrame = target.fit;
 }
 
 bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {

@@ -151,7 +151,7 @@ TEST(Win32Saver, PreviewCoversOrFitsItsWindowAndFollowsItsSize) {
         const HWND parent = MakePreviewWindow("saver test parent", DefWindowProcA, c.sizes[0].width,
                                               c.sizes[0].height);
         ASSERT_NE(parent, nullptr);
-        ChooseSaverWindow(HandleOf(parent), c.fit);
+        ChooseSaverTarget({HandleOf(parent), c.fit});
         ASSERT_TRUE(OpenDisplay(0, 0, kSize, kSize));
         const HWND child = GetWindow(parent, GW_CHILD);
         ASSERT_NE(child, nullptr);
@@ -175,7 +175,7 @@ TEST(Win32Saver, PreviewCoversOrFitsItsWindowAndFollowsItsSize) {
 }
 
 TEST(Win32Saver, PreviewOfNoWindowDoesNotOpen) {
-    ChooseSaverWindow(1, false);  // no window has this handle
+    ChooseSaverTarget({1, false});  // no window has this handle
     EXPECT_FALSE(OpenDisplay(0, 0, kSize, kSize));
 }
 
@@ -205,7 +205,7 @@ TEST(Win32Saver, FullScreenEndsOnInputAndOnClose) {
     };
     for (const Case& c : kCases) {
         SetCursorPos(200, 200);
-        ChooseSaverWindow(0, false);
+        ChooseSaverTarget({0, false});
         ASSERT_TRUE(OpenDisplay(0, 0, kSize, kSize)) << c.what;
         const HWND window = FindWindowA("flyover saver", nullptr);
         ASSERT_NE(window, nullptr);
@@ -249,7 +249,7 @@ TEST(Win32Saver, FullScreenShowsOneFrameOnEachMonitor) {
     const std::vector<std::uint32_t> frame = TestFrame();
     for (const bool fit : {false, true}) {
         SetCursorPos(left + 10, top + 10);
-        ChooseSaverWindow(0, fit);
+        ChooseSaverTarget({0, fit});
         ASSERT_TRUE(OpenDisplay(0, 0, kSize, kSize));
         const HWND window = FindWindowA("flyover saver", nullptr);
         ASSERT_NE(window, nullptr);
