@@ -62,7 +62,9 @@ test('the page under its policy: a flight, figures, a picture, saves, offline; n
       });
     });
     const flying = () => page.waitForFunction(() => window.flyover &&
-        window.flyover.frames.length > 5);
+        window.flyover.frames.length > 5).catch((error) => {
+      throw new Error(`no flight (${error.message}); reported: ${reports.join(' | ')}`);
+    });
 
     await page.goto(site.url);
     await catchSaves(page);
