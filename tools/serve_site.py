@@ -53,7 +53,8 @@ def site_path(root, target):
         raise Refused(400)
     parts = [part for part in name.split("/") if part not in ("", ".")]
     real = os.path.realpath(os.path.join(root, *(parts or ["index.html"])))
-    if os.path.commonpath([root, real]) != root or not os.path.isfile(real):
+    if (parts and name.endswith("/")) or os.path.commonpath([root, real]) != root or \
+            not os.path.isfile(real):
         raise Refused(404)
     return real
 

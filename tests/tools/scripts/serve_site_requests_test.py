@@ -56,7 +56,7 @@ def refusals(port, outside):
         ("/outdir/secret.txt", 404),  # through a symbolic link to a folder outside
         ("/../" + os.path.basename(outside) + "/secret.txt", 404),
         ("/%2e%2e/" + os.path.basename(outside) + "/secret.txt", 404),
-        ("/sub", 404), ("/sub/", 404), ("/missing.js", 404),
+        ("/sub", 404), ("/sub/", 404), ("/inner.js/", 404), ("/missing.js", 404),
         ("/index.html%00", 400), ("/%00", 400), ("/%zz", 400), ("/%4", 400), ("/%ff", 400),
         ("/a%0ab", 400), ("index.html", 400), ("*", 400),
     ]:
