@@ -22,7 +22,9 @@ import resource
 import sys
 import urllib.parse
 
-import site_policy
+# NOTE: importing a module beside the script would otherwise leave a __pycache__ in tools/.
+sys.dont_write_bytecode = True
+import site_policy  # noqa: E402
 
 # Seconds a connection may go without a byte read or written before it is dropped.
 IDLE_SECONDS = 5
