@@ -82,7 +82,7 @@ native_build() {
         wasm_dir="$root/build-wasm"
         site_dir="$root/build-web/site"
     fi
-    # Every output the README promises must be built: a missing library fails the configure.
+    # Every output the docs promise must be built: a missing library fails the configure.
     cmake -S . -B build -DFLYOVER_TESTS=ON -DFLYOVER_BENCH=ON -DFLYOVER_WERROR=ON \
         -DFLYOVER_REQUIRE_ALL_OUTPUTS=ON -DFLYOVER_WIN32_DIR="$win32_dir" \
         -DFLYOVER_AARCH64_DIR="$aarch64_dir" -DFLYOVER_WASM_DIR="$wasm_dir" \

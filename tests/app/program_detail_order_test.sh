@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The order in which the programs look for their detail image, as the README gives it: flyover
-# tries pic.raw in its working directory, then the installed /usr/share/flyover/pic.raw, then the
-# pic.raw beside its own file; flyover-saver tries the installed one, then the one beside it.
+# The order in which the programs look for their detail image, as docs/tools.md and
+# docs/screensavers.md give it: flyover tries pic.raw in its working directory, then the installed
+# /usr/share/flyover/pic.raw, then the pic.raw beside its own file; flyover-saver tries the
+# installed one, then the one beside it.
 # Each runs without a display in an empty directory under strace, and the detail files it looks
 # at (stat or open) must be the first of that list, in that order, up to the one it reads.
 # Usage: program_detail_order_test.sh FLYOVER FLYOVER_SAVER

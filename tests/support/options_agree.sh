@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Checks that a program's options read alike in its --help, its man page and the README, the help
-# being the table the others follow: each lists the same options under the same names and values,
+# Checks that a program's options read alike in its --help, its man page and its page in docs/,
+# the help being the table the others follow: each lists the same options under the same names and values,
 # and the man page's text of an option (as a sentence: capital first, full stop after) and the
-# README's row begin with the help's words; they may say more after them. With a screensaver
+# page's row begin with the help's words; they may say more after them. With a screensaver
 # settings file, every option that its command templates pass is one --help lists, with a value
 # exactly where --help gives it one.
-# Usage: tests/support/options_agree.sh PROGRAM MAN_PAGE README [SETTINGS]
+# Usage: tests/support/options_agree.sh PROGRAM MAN_PAGE DOC [SETTINGS]
 #   PROGRAM   the program, run with --help
 #   MAN_PAGE  its man page; the program's name is the page's file name without .1
-#   README    the first "| option | meaning |" table under the heading that ends with that name
+#   DOC       the first "| option | meaning |" table under the heading that ends with that name
 #   SETTINGS  a screensaver settings file (XML), whose arg, arg-set and arg-unset are checked
 # In the man page's OPTIONS, an option's text uses inline fonts (\fB…\fR).
 set -euo pipefail
@@ -18,7 +18,7 @@ answer_help "$@"
 [ $# -eq 3 ] || [ $# -eq 4 ] || usage_error "expected 3 or 4 arguments, got $#"
 program=$1
 man=$2
-readme=$3
+doc=$3
 settings=${4:-}
 tool=$(basename "$man" .1)
 work=$(mktemp -d)
@@ -96,12 +96,12 @@ awk -v tool="$tool" '
         print cell(cells[2]) "\t" cell(cells[3])
         next
     }
-    table { table = 0; done = 1 }' "$readme" >"$work/readme"
+    table { table = 0; done = 1 }' "$doc" >"$work/doc"
 
 awk -F '\t' '
     FILENAME ~ /help$/ { help[$1] = $2; order[++count] = $1; next }
     FILENAME ~ /man$/ { man[$1] = $2; next }
-    { readme[$1] = $2 }
+    { doc[$1] = $2 }
     # Whether `text` begins with `words` followed by a full stop (a sentence) or any non-word
     # character.
     function begins(text, words, sentence,    after) {
@@ -119,15 +119,15 @@ awk -F '\t' '
             if (!(label in man)) fail(label " is not in the man page")
             else if (!begins(man[label], sentence, 1))
                 fail(label ": the man page says \"" man[label] "\", not \"" sentence ".\"")
-            if (!(label in readme)) fail(label " is not in the README table")
-            else if (!begins(readme[label], words, 0))
-                fail(label ": the README says \"" readme[label] "\", not \"" words "\"")
+            if (!(label in doc)) fail(label " is not in the docs table")
+            else if (!begins(doc[label], words, 0))
+                fail(label ": the docs say \"" doc[label] "\", not \"" words "\"")
         }
         for (label in man) if (!(label in help)) fail(label " is in the man page, not in --help")
-        for (label in readme) if (!(label in help)) fail(label " is in the README, not in --help")
+        for (label in doc) if (!(label in help)) fail(label " is in the docs, not in --help")
         exit failed
-    }' "$work/help" "$work/man" "$work/readme"
-sources="the man page and the README"
+    }' "$work/help" "$work/man" "$work/doc"
+sources="the man page and the docs"
 
 if [ -n "$settings" ]; then
     # Each template, such as "-detail %": an option is a word with a leading '-', and takes a value
@@ -152,6 +152,6 @@ if [ -n "$settings" ]; then
             if (templates == 0) fail(settings " has no command templates")
             exit failed
         }' "$work/help" "$work/templates"
-    sources="the man page, the README and ${settings##*/}"
+    sources="the man page, the docs and ${settings##*/}"
 fi
 echo "$tool: --help, $sources agree on $(wc -l <"$work/help") options"

@@ -1,6 +1,7 @@
 // flyover-capture's flag table, its checks across flags and its help text.
 #include "tools/capture/capture_options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -61,18 +62,26 @@ std::string EachMarch(Item item) {
     return text;
 }
 
-// The --march help: the names above, then every march of the table with what it is.
+// The --march help: the names above; the table's marches are listed after the options.
 const char* MarchHelp() {
-    static const std::string help = [] {
-        std::string text = "which march draws the frames: " + std::string(kFastName) +
-                           " (the program's, the default), " + std::string(kReferenceNames[0]) +
-                           " or " + std::string(kReferenceNames[1]) +
-                           " (the definition, in 80-bit extended arithmetic)";
-        text += EachMarch(
-            [](const MarchEntry& m) { return std::string(m.name) + " (" + m.what + ")"; });
-        return text + "; every name gives the same bytes";
-    }();
+    static const std::string help =
+        "which march draws the frames: " + std::string(kFastName) +
+        " (the program's, the default), " + std::string(kReferenceNames[0]) + " or " +
+        std::string(kReferenceNames[1]) +
+        " (the definition, in 80-bit extended arithmetic), or one of this build's marches listed"
+        " below; every name gives the same bytes";
     return help.c_str();
+}
+
+// This build's marches, a line each with what it is, for the end of the help.
+std::string MarchList() {
+    std::string text = "\nThis build's marches (--march NAME):\n";
+    for (const MarchEntry& m : Marches()) {
+        std::string name = std::string("  ") + m.name;
+        name.resize(std::max<std::size_t>(name.size() + 2, 13), ' ');
+        text += name + m.what + "\n";
+    }
+    return text;
 }
 
 // Sets `march` to the one `name` names, if this processor runs it.
@@ -194,5 +203,5 @@ ParseOutcome ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions&
 }
 
 std::string CaptureUsage() {
-    return FormatUsage(kUsageHead, kFlags, kUsageTail);
+    return FormatUsage(kUsageHead, kFlags, MarchList() + kUsageTail);
 }

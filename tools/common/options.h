@@ -30,7 +30,7 @@ int EndBeforeRun(ParseOutcome outcome, std::string_view tool, const std::string&
                  const std::string& error, std::FILE* out, std::FILE* err);
 
 // One flag: its name ("--frames"), what its value stands for ("N"; "" for a flag that takes none),
-// what it does in the words that the help, the man page and the README all use, and what its
+// what it does in the words that the help, the man page and the docs all use, and what its
 // value does to the options.
 template <typename Options>
 struct OptionFlag {

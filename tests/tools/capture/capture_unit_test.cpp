@@ -115,7 +115,8 @@ TEST(CaptureOptionsTest, AcceptsEveryFlagUpToItsLimits) {
 
 TEST(CaptureOptionsTest, EveryMarchOfTheTableIsNamedAndListed) {
     // Each row's name picks its march where this processor runs it, and is refused with that
-    // said where it does not; the help and the error for a wrong name list every row.
+    // said where it does not; the help's list of marches and the error for a wrong name hold
+    // every row.
     // The help with its wrapping undone: every run of spaces and line ends as one space.
     std::string usage;
     for (const char c : CaptureUsage()) {
@@ -139,7 +140,8 @@ TEST(CaptureOptionsTest, EveryMarchOfTheTableIsNamedAndListed) {
             EXPECT_EQ(outcome, ParseOutcome::kError);
             EXPECT_EQ(error, std::string("--march: this processor does not run ") + entry.name);
         }
-        EXPECT_NE(usage.find(std::string(entry.name) + " (" + entry.what + ")"), std::string::npos);
+        EXPECT_NE(usage.find(std::string(" ") + entry.name + " " + entry.what + " "),
+                  std::string::npos);
         EXPECT_NE(wrong.find(std::string(" ") + entry.name), std::string::npos) << wrong;
     }
 }
