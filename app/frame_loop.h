@@ -3,12 +3,10 @@
 
 #include <cstdint>
 
+#include "render/frame.h"
+
 // Draws the next image into the framebuffer for `elapsedMs` since the loop began.
 using FrameFn = void (*)(void* context, std::int32_t elapsedMs);
-
-// A frame is due once more than this many milliseconds have passed since the previous one
-// began: the tick difference must exceed it.
-inline constexpr std::int32_t kFrameIntervalMs = 20;
 
 // Whether a frame is due at `nowTick`: more than 20 ms after `lastFrameTick`, the difference
 // taken modulo 2^32 so that the pacing holds across a wrap of the tick.

@@ -18,7 +18,7 @@ cmake --build build-run -j "$(nproc)" --target flyover flyover-capture flyover_d
 
 # The preview at the program's pace, a frame once more than kFrameIntervalMs has passed: ten
 # seconds of it.
-interval_ms=$(($(cpp_constant app/frame_loop.h kFrameIntervalMs) + 1))
+interval_ms=$(($(cpp_constant render/frame.h kFrameIntervalMs) + 1))
 preview_frames=$((10000 / interval_ms))
 
 # The program reads "pic.raw" from its working directory: the build puts the shipped one there.

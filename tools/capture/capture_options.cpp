@@ -62,6 +62,13 @@ std::string EachMarch(Item item) {
     return text;
 }
 
+// The --interval help, with the default: the pace of a machine that keeps up.
+const char* IntervalHelp() {
+    static const std::string help = "milliseconds between frames, 0 or more (default " +
+                                    std::to_string(CaptureOptions{}.intervalMs) + ")";
+    return help.c_str();
+}
+
 // The --march help: the names above; the table's marches are listed after the options.
 const char* MarchHelp() {
     static const std::string help =
@@ -127,7 +134,7 @@ const OptionFlag<CaptureOptions> kFlags[] = {
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
          return SetBounded(f, v, 1, kMaxFrames, o.frames, e);
      }},
-    {"--interval", "MS", "milliseconds between frames, 0 or more (default 21)",
+    {"--interval", "MS", IntervalHelp(),
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
          return SetBounded(f, v, 0, kMaxInterval, o.intervalMs, e);
      }},

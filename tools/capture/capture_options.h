@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "render/frame.h"
 #include "render/march.h"
 #include "render/march_table.h"
 #include "tools/common/options.h"
@@ -11,7 +12,7 @@
 struct CaptureOptions {
     std::string detailPath;  // empty: "pic.raw" when readable, otherwise an all-zero image
     std::uint32_t frames = 1;
-    std::uint32_t intervalMs = 21;
+    std::uint32_t intervalMs = kFrameIntervalMs + 1;  // the pace of a machine that keeps up
     std::int32_t startMs = 0;
     std::uint64_t skip = 0;
     std::uint32_t jobs = 0;         // 0: one per hardware thread

@@ -72,10 +72,11 @@ bool ReadPicture(const std::string& path, std::FILE* in, std::uint8_t* picture,
         return GreyFromFile(name, bytes.data(), count, format, picture, error);
     }
     if (count != kMapCells) {
-        error = name + " holds " +
-                (count > kMapCells ? "more than 65,536" : std::to_string(count)) +
-                " bytes; a picture is 256x256 grey bytes, 65,536 in all, or a PNG, JPEG, WebP or "
-                "GIF";
+        const std::string held = count > kMapCells ? "more than 65,536 bytes"
+                                 : count == 1      ? "1 byte"
+                                                   : std::to_string(count) + " bytes";
+        error = name + " holds " + held +
+                "; a picture is 256x256 grey bytes, 65,536 in all, or a PNG, JPEG, WebP or GIF";
         return false;
     }
     std::copy(bytes.begin(), bytes.begin() + kMapCells, picture);
