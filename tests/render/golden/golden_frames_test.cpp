@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -18,6 +16,7 @@
 #include "terrain/map.h"
 #include "terrain/shipped_detail.h"
 #include "tests/harness/random.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sha256.h"
 #include "tools/capture/capture_run.h"
@@ -155,17 +154,6 @@ const GoldenCase kCases[] = {
      "ce9fd5a1df4bf2e9b852d5ca2059fa426e5f8ebaed74b81a7620897d1de59678"},
 };
 
-Bytes ReadAll(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const char* path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 // The case's arguments, reading "detail.raw" and writing "frames.raw".
 std::vector<std::string> Arguments(const GoldenCase& c, const char* march) {
     std::vector<std::string> args = {"--detail", "detail.raw", "--march",
@@ -188,7 +176,7 @@ TEST_P(GoldenFrames, RawOutputHasTheRecordedDigest) {
     if (entry != nullptr && !entry->runsHere()) {
         GTEST_SKIP() << "this processor does not run " << march;
     }
-    WriteAll("detail.raw", DetailBytes(c.detail));
+    WriteBytes("detail.raw", DetailBytes(c.detail));
     std::vector<std::string> args = Arguments(c, march);
     args.insert(args.begin(), "flyover-capture");
     std::vector<const char*> argv;
@@ -201,9 +189,9 @@ TEST_P(GoldenFrames, RawOutputHasTheRecordedDigest) {
     const int code = RunCapture(static_cast<int>(argv.size()), argv.data(), out, err);
     std::fclose(out);
     std::fclose(err);
-    const Bytes message = ReadAll("stderr.txt");
+    const Bytes message = ReadBytes("stderr.txt");
     ASSERT_EQ(code, 0) << std::string(message.begin(), message.end());
-    const Bytes frames = ReadAll("frames.raw");
+    const Bytes frames = ReadBytes("frames.raw");
     EXPECT_EQ(Sha256Hex(frames.data(), frames.size()), c.digest);
 }
 
@@ -222,13 +210,13 @@ class GoldenProgram : public InEmptyDirectory {};
 // The program itself writes the same bytes as the in-process run.
 TEST_F(GoldenProgram, WritesTheRecordedBytes) {
     const GoldenCase& c = kCases[0];
-    WriteAll("detail.raw", DetailBytes(c.detail));
+    WriteBytes("detail.raw", DetailBytes(c.detail));
     std::string command = std::string("\"") + FLYOVER_CAPTURE_PATH + "\"";
     for (const std::string& a : Arguments(c, "fast")) {
         command += " " + a;
     }
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const Bytes frames = ReadAll("frames.raw");
+    const Bytes frames = ReadBytes("frames.raw");
     EXPECT_EQ(Sha256Hex(frames.data(), frames.size()), c.digest);
 }
 #endif

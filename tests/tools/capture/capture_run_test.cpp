@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +29,7 @@
 #include "render/march_table.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/capture/capture_run.h"
 #include "tools/capture/render_pool.h"
@@ -54,21 +53,10 @@ DetailImage TexturedDetail() {
     return detail;
 }
 
-Bytes ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 Words FromLittleEndian(const Bytes& bytes) {
     Words words(bytes.size() / 4);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        words[i] = bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 |
-                   static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24;
+        words[i] = Le32(bytes, 4 * i);
     }
     return words;
 }
