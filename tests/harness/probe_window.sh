@@ -39,6 +39,18 @@ use_frame_check() {
     frame_capture=$2
 }
 
+# saver_case_args CASE SAVER PROBE CAPTURE DETAIL: the arguments of a screensaver module's test
+# case, as absolute paths; sets CASE, SAVER, PROBE and DETAIL and the frame check's probe and
+# capture.
+# shellcheck disable=SC2034  # the variables are the sourcing script's
+saver_case_args() {
+    CASE=$1
+    SAVER=$(realpath "$2")
+    PROBE=$(realpath "$3")
+    DETAIL=$(realpath "$5")
+    use_frame_check "$PROBE" "$(realpath "$4")"
+}
+
 # note_saver_start: the moment the module under test starts, for shows_frame.
 note_saver_start() {
     saver_start=$(date +%s%N)

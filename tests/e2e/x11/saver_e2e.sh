@@ -10,11 +10,7 @@ source "$(dirname "$0")/../../harness/probe_window.sh"
 # shellcheck source=tests/harness/saver_daemon.sh
 source "$(dirname "$0")/../../harness/saver_daemon.sh"
 
-CASE=$1
-SAVER=$(realpath "$2")
-PROBE=$(realpath "$3")
-DETAIL=$(realpath "$5")
-use_frame_check "$PROBE" "$(realpath "$4")"
+saver_case_args "$@"
 WORK="$X11_TEST_DIR/work"
 mkdir -p "$WORK"
 

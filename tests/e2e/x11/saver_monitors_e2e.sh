@@ -12,11 +12,7 @@ source "$(dirname "$0")/../../harness/xorg_dummy.sh"
 # shellcheck source=tests/harness/probe_window.sh
 source "$(dirname "$0")/../../harness/probe_window.sh"
 
-CASE=$1
-SAVER=$(realpath "$2")
-PROBE=$(realpath "$3")
-DETAIL=$(realpath "$5")
-use_frame_check "$PROBE" "$(realpath "$4")"
+saver_case_args "$@"
 
 # Starts the module with the arguments given; sets SAVER_PID.
 start_saver() {
