@@ -3,6 +3,7 @@
 # Wine prefix of the test's own, whose processes all end with the script. Sourced; gives
 # start_wine_screen, and xvfb.sh's functions. Programs started in the background are passed to
 # track, so that they end with the script too.
+# This folder, which holds wine-run.sh.
 WINE_SCREEN_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WINE_SCREEN_PREFIX=
 

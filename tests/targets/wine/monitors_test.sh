@@ -8,17 +8,13 @@
 #    the smaller one; a mouse button ends it with exit code 0.
 set -euo pipefail
 
+# shellcheck source=tests/harness/wine_screen.sh
+source "$(dirname "$0")/../../harness/wine_screen.sh"
 win32_dir=$(cd "$1" && pwd)
-mkdir -p "$2"
-work=$(cd "$2" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-harness=$(cd "$here/../../harness" && pwd)
+work=$(mkdir -p "$2" && cd "$2" && pwd)
 # A prefix of its own: its desktop process binds to this test's X screen, and it is told to
 # read the monitors from Xinerama.
 prefix=$win32_dir/wineprefix-monitors
-
-# shellcheck source=tests/harness/wine_screen.sh
-source "$harness/wine_screen.sh"
 
 [ -f "$win32_dir/bin/flyover.scr" ] || fail "no $win32_dir/bin/flyover.scr: build the Windows tree first"
 [ -f "$win32_dir/tests/display/win32_saver_test.exe" ] || fail "no win32_saver_test.exe: build the Windows tree first"
@@ -35,7 +31,7 @@ WINEPREFIX=$prefix wineserver -w
 # _NET_WM_FULLSCREEN_MONITORS), where Windows spans the virtual screen.
 
 echo "== win32_saver_test.exe on two monitors"
-FLYOVER_EXPECTED_MONITORS=2 "$harness/wine-run.sh" "$prefix" \
+FLYOVER_EXPECTED_MONITORS=2 "$WINE_SCREEN_DIR/wine-run.sh" "$prefix" \
     "$win32_dir/tests/display/win32_saver_test.exe" --gtest_brief=1 \
     --gtest_filter='*OneFrameOnEachMonitor*' || fail "win32_saver_test.exe failed"
 
@@ -48,7 +44,7 @@ echo "== flyover.scr /s on two monitors"
 mkdir "$work/saver" "$work/cwd"
 cp "$win32_dir/bin/flyover.scr" "$win32_dir/bin/pic.raw" "$work/saver/"
 pointer_at 320 240
-(cd "$work/cwd" && exec "$harness/wine-run.sh" "$prefix" "$work/saver/flyover.scr" /s) &
+(cd "$work/cwd" && exec "$WINE_SCREEN_DIR/wine-run.sh" "$prefix" "$work/saver/flyover.scr" /s) &
 saver_pid=$!
 track "$saver_pid"
 window=

@@ -19,19 +19,16 @@
 #  - An unknown form ends with code 2.
 set -euo pipefail
 
+# shellcheck source=tests/harness/wine_screen.sh
+source "$(dirname "$0")/../../harness/wine_screen.sh"
 win32_dir=$(cd "$1" && pwd)
-mkdir -p "$2"
-work=$(cd "$2" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-harness=$(cd "$here/../../harness" && pwd)
+work=$(mkdir -p "$2" && cd "$2" && pwd)
 host=$win32_dir/tests/harness/saver_host.exe
 # A prefix of its own: its desktop process binds to this test's X screen.
 prefix=$win32_dir/wineprefix-saver
 
-# shellcheck source=tests/harness/wine_screen.sh
-source "$harness/wine_screen.sh"
 # shellcheck source=tests/harness/probe_window.sh
-source "$harness/probe_window.sh"
+source "$WINE_SCREEN_DIR/probe_window.sh"
 use_frame_check "$(readlink -f "$4")" "$(readlink -f "$3")"
 
 [ -f "$win32_dir/bin/flyover.scr" ] || fail "no $win32_dir/bin/flyover.scr: build the Windows tree first"
@@ -60,7 +57,7 @@ launch() {
     shift
     echo "== flyover.scr $*"
     note_saver_start
-    (cd "$work/cwd" && exec "$harness/wine-run.sh" "$prefix" "$folder/flyover.scr" "$@") &
+    (cd "$work/cwd" && exec "$WINE_SCREEN_DIR/wine-run.sh" "$prefix" "$folder/flyover.scr" "$@") &
     saver_pid=$!
     track "$saver_pid"
 }
@@ -127,7 +124,7 @@ shown() {
 }
 
 # --- The window backend's own tests, inside one process.
-"$harness/wine-run.sh" "$prefix" "$win32_dir/tests/display/win32_saver_test.exe" --gtest_brief=1 ||
+"$WINE_SCREEN_DIR/wine-run.sh" "$prefix" "$win32_dir/tests/display/win32_saver_test.exe" --gtest_brief=1 ||
     fail "win32_saver_test.exe failed"
 
 # --- Full screen.
@@ -184,12 +181,12 @@ press_key_in_saver
 expect_exit 0 5
 end_by /S xdotool click 1
 end_by /s xdotool click 4
-end_by -S "$harness/wine-run.sh" "$prefix" "$host" close "flyover saver"
+end_by -S "$WINE_SCREEN_DIR/wine-run.sh" "$prefix" "$host" close "flyover saver"
 
 # --- Preview: 300x200 takes the factor 2 (512x512), centred at (-106, -156).
 # preview_host: starts saver_host.exe's window and sets preview to its handle.
 preview_host() {
-    coproc HOST { exec "$harness/wine-run.sh" "$prefix" "$host" preview 300 200; }
+    coproc HOST { exec "$WINE_SCREEN_DIR/wine-run.sh" "$prefix" "$host" preview 300 200; }
     # shellcheck disable=SC2153 # set by coproc
     host_pid=$HOST_PID
     track "$host_pid"

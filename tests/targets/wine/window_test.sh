@@ -5,17 +5,13 @@
 # Escape ends the program quickly with exit code 0, and what became of "pic.raw".
 set -euo pipefail
 
+# shellcheck source=tests/harness/wine_screen.sh
+source "$(dirname "$0")/../../harness/wine_screen.sh"
 win32_dir=$(cd "$1" && pwd)
-mkdir -p "$2"
-work=$(cd "$2" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-harness=$(cd "$here/../../harness" && pwd)
+work=$(mkdir -p "$2" && cd "$2" && pwd)
 exe=$win32_dir/bin/flyover.exe
 # A prefix of its own: its desktop process binds to this test's X screen.
 prefix=$win32_dir/wineprefix-window
-
-# shellcheck source=tests/harness/wine_screen.sh
-source "$harness/wine_screen.sh"
 
 [ -f "$exe" ] || fail "no $exe: build the Windows tree first"
 rm -rf "${work:?}"/*
@@ -46,13 +42,22 @@ inner() {
     od -An -v -tx1 -w768 "$1" | sed -n '9,248p' | cut -c25-744
 }
 
+# screenshot NAME: a screenshot into $work/NAME.rgb, its "sky grey lit other" counts in counts;
+# fails when a pixel inside the border band is neither sky nor grey.
+screenshot() {
+    shot "$work/$1.rgb"
+    counts=$(colours "$work/$1.rgb")
+    local other=${counts##* }
+    [ "$other" -eq 0 ] || fail "$1 screenshot: $other pixels are neither sky nor grey"
+}
+
 # fly DIR: one run of the program in DIR, checked from its window's appearance to its exit.
 fly() {
     local dir=$1
     local started window geometry counts differs=no sky=no
     echo "== run in $dir"
     started=$(date +%s)
-    (cd "$dir" && exec "$harness/wine-run.sh" "$prefix" "$exe") &
+    (cd "$dir" && exec "$WINE_SCREEN_DIR/wine-run.sh" "$prefix" "$exe") &
     wine_pid=$!
     track "$wine_pid"
 
@@ -79,13 +84,11 @@ fly() {
     xprop -id "$window" WM_NAME | grep -qE '^WM_NAME\(STRING\) = ?$' || fail "the window has a title"
 
     # The first screenshot that shows more than black; until then, only black is allowed too.
-    local shown=no s lit other
+    local shown=no s lit
     for _ in $(seq 20); do
         sleep 0.5
-        shot "$work/first.rgb"
-        counts=$(colours "$work/first.rgb")
-        read -r s _ lit other <<<"$counts"
-        [ "$other" -eq 0 ] || fail "$other pixels are neither sky nor grey"
+        screenshot first
+        read -r s _ lit _ <<<"$counts"
         if [ "$lit" -gt 0 ] || [ "$s" -gt 0 ]; then
             shown=yes
             break
@@ -98,10 +101,8 @@ fly() {
     # The flight moves on: a later screenshot differs, and each one shows only sky and greys.
     for _ in $(seq 40); do
         sleep 0.5
-        shot "$work/later.rgb"
-        counts=$(colours "$work/later.rgb")
-        read -r s _ _ other <<<"$counts"
-        [ "$other" -eq 0 ] || fail "later screenshot: $other pixels are neither sky nor grey"
+        screenshot later
+        read -r s _ <<<"$counts"
         [ "$s" -gt 0 ] && sky=yes
         if [ "$(inner "$work/first.rgb")" != "$(inner "$work/later.rgb")" ]; then
             differs=yes
