@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "tests/support/command_line.h"
+
 namespace {
 
 struct IdCase {
@@ -85,17 +87,12 @@ TEST(SaverOptions, CommandLines) {
         {{"-fit", "--add"}, nullptr, kError, kOwn, 0, false, ""},
     };
     for (const ParseCase& c : cases) {
-        std::vector<const char*> argv = {"flyover-saver"};
-        std::string line;
-        for (const char* arg : c.args) {
-            argv.push_back(arg);
-            line += std::string(arg) + " ";
-        }
-        SCOPED_TRACE(line + "XSCREENSAVER_WINDOW=" + (c.variable ? c.variable : "(unset)"));
+        const CommandLine line = MakeCommandLine("flyover-saver", c.args);
+        SCOPED_TRACE(line.text + "XSCREENSAVER_WINDOW=" + (c.variable ? c.variable : "(unset)"));
         SaverOptions options;
         std::string error;
-        ASSERT_EQ(ParseSaverOptions(static_cast<int>(argv.size()), argv.data(), c.variable, options,
-                                    error),
+        ASSERT_EQ(ParseSaverOptions(static_cast<int>(line.argv.size()), line.argv.data(),
+                                    c.variable, options, error),
                   c.outcome);
         if (c.outcome == kError) {
             EXPECT_FALSE(error.empty());

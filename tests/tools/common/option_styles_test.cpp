@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_line.h"
 #include "tools/common/options.h"
 
 namespace {
@@ -64,21 +65,16 @@ TEST(OptionStylesTest, EachStyleReadsItsOwnSpelling) {
         {kSingleDash, {"--help"}, kHelp, "", 0, ""},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> argv = {"program"};
-        std::string line;
-        for (const char* arg : c.args) {
-            argv.push_back(arg);
-            line += std::string(arg) + " ";
-        }
-        SCOPED_TRACE(line);
+        const CommandLine line = MakeCommandLine("program", c.args);
+        SCOPED_TRACE(line.text);
         Picked picked;
         std::string error;
-        const int argc = static_cast<int>(argv.size());
+        const int argc = static_cast<int>(line.argv.size());
+        const char* const* argv = line.argv.data();
         const ParseOutcome outcome =
             c.style == kDoubleDash
-                ? ParseOptions(argc, argv.data(), kDoubleDashFlags, nullptr, picked, error, c.style)
-                : ParseOptions(argc, argv.data(), kSingleDashFlags, nullptr, picked, error,
-                               c.style);
+                ? ParseOptions(argc, argv, kDoubleDashFlags, nullptr, picked, error, c.style)
+                : ParseOptions(argc, argv, kSingleDashFlags, nullptr, picked, error, c.style);
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(picked.file, c.file);  // left alone unless the whole line was read
