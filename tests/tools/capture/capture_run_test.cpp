@@ -125,6 +125,15 @@ protected:
         EXPECT_EQ(r.err, "");
     }
 
+    // Runs quietly over the textured detail with `args`, the frames written to "out.raw" as well;
+    // returns those frames.
+    Words RunTextured(std::vector<std::string> args) {
+        WriteDetail("textured.raw", TexturedDetail());
+        args.insert(args.begin(), {"--detail", "textured.raw", "--raw", "out.raw"});
+        RunQuietly(args);
+        return FromLittleEndian(ReadBytes("out.raw"));
+    }
+
     Words RunRaw(std::vector<std::string> args) {
         args.insert(args.end(), {"--raw", "-"});
         const Result r = Run(args);
@@ -424,10 +433,7 @@ TEST_F(CaptureRunTest, AFailedWriteRemovesEveryOutput) {
 #endif
 
 TEST_F(CaptureRunTest, Y4mHoldsEachFrameAsFullPlanesTopRowFirst) {
-    WriteDetail("textured.raw", TexturedDetail());
-    RunQuietly({"--detail", "textured.raw", "--frames", "2", "--interval", "40", "--raw", "out.raw",
-                "--y4m", "out.y4m"});
-    const Words frames = FromLittleEndian(ReadBytes("out.raw"));
+    const Words frames = RunTextured({"--frames", "2", "--interval", "40", "--y4m", "out.y4m"});
     const Bytes y4m = ReadBytes("out.y4m");
     const std::string header = "YUV4MPEG2 W256 H256 F1000:40 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
     ASSERT_EQ(y4m.size(), header.size() + 2 * (6 + 3 * kFramePixels));
@@ -456,11 +462,8 @@ TEST_F(CaptureRunTest, Y4mHoldsEachFrameAsFullPlanesTopRowFirst) {
 
 #ifdef FLYOVER_CAPTURE_PNG
 TEST_F(CaptureRunTest, PngTopRowIsTheLastRowInMemory) {
-    WriteDetail("textured.raw", TexturedDetail());
-    RunQuietly({"--detail", "textured.raw", "--frames", "2", "--skip", "150", "--raw", "out.raw",
-                "--png", "frames"});
+    const Words frames = RunTextured({"--frames", "2", "--skip", "150", "--png", "frames"});
     EXPECT_EQ(Listing("frames"), (std::set<std::string>{"frame-000001.png", "frame-000002.png"}));
-    const Words frames = FromLittleEndian(ReadBytes("out.raw"));
     for (int f = 0; f < 2; ++f) {
         const std::string path = "frames/frame-00000" + std::to_string(f + 1) + ".png";
         png_image image{};
@@ -489,10 +492,7 @@ TEST_F(CaptureRunTest, PngTopRowIsTheLastRowInMemory) {
 
 #ifdef FLYOVER_CAPTURE_WEBP_DECODE
 TEST_F(CaptureRunTest, WebpAnimationHoldsEveryFrameExactly) {
-    WriteDetail("textured.raw", TexturedDetail());
-    RunQuietly({"--detail", "textured.raw", "--frames", "3", "--interval", "50", "--raw", "out.raw",
-                "--webp", "out.webp"});
-    const Words frames = FromLittleEndian(ReadBytes("out.raw"));
+    const Words frames = RunTextured({"--frames", "3", "--interval", "50", "--webp", "out.webp"});
     const Bytes file = ReadBytes("out.webp");
     const WebPData data = {file.data(), file.size()};
     WebPAnimDecoderOptions options;
