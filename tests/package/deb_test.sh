@@ -13,10 +13,9 @@ work=$3
 arch=${4:-$(dpkg --print-architecture)}
 runner=("${@:5}")
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/support/fail.sh
+source "$(dirname "$0")/../support/fail.sh"
+
 skip() {
     echo "SKIPPED: $*"
     exit 77

@@ -11,10 +11,8 @@ prefix=$4
 work=$5
 runner=$(cd "$(dirname "$0")/../harness" && pwd)/wine-run.sh
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/support/fail.sh
+source "$(dirname "$0")/../support/fail.sh"
 
 shopt -s nullglob
 zips=("$packages"/flyover-*-win32.zip)

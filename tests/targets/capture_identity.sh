@@ -11,10 +11,8 @@ work=$(cd "$2" && pwd)
 shift 2
 runner=("$@")
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/support/fail.sh
+source "$(dirname "$0")/../support/fail.sh"
 
 [ -x "$native" ] || fail "no native capture program $native"
 [ ${#runner[@]} -gt 0 ] || fail "no command to run the other build with"

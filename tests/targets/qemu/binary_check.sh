@@ -7,10 +7,8 @@ set -euo pipefail
 aarch64_dir=$1
 objdump=aarch64-linux-gnu-objdump
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/support/fail.sh
+source "$(dirname "$0")/../../support/fail.sh"
 
 mapfile -t objects < <(find "$aarch64_dir" -name '*.o' -not -path '*/googletest/*' \
     -not -path '*/CMakeTmp/*' | sort)

@@ -11,10 +11,8 @@ set -euo pipefail
 win32_dir=$1
 objdump=i686-w64-mingw32-objdump
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/support/fail.sh
+source "$(dirname "$0")/../../support/fail.sh"
 
 mapfile -t libraries < <(find "$win32_dir" -name 'libflyover_*.a' -not -path '*/googletest/*' |
     sort)
