@@ -22,15 +22,14 @@
 #ifdef FLYOVER_CAPTURE_PNG
 #include <png.h>
 #endif
-#ifdef FLYOVER_CAPTURE_WEBP_DECODE
-#include <webp/demux.h>
-#endif
-
 #include "render/march_table.h"
 #include "render/render_frame.h"
 #include "terrain/height_map.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
+#ifdef FLYOVER_CAPTURE_WEBP_DECODE
+#include "tests/tools/capture/webp_decode.h"
+#endif
 #include "tools/capture/capture_run.h"
 #include "tools/capture/render_pool.h"
 #include "tools/capture/y4m_writer.h"
@@ -493,34 +492,24 @@ TEST_F(CaptureRunTest, PngTopRowIsTheLastRowInMemory) {
 #ifdef FLYOVER_CAPTURE_WEBP_DECODE
 TEST_F(CaptureRunTest, WebpAnimationHoldsEveryFrameExactly) {
     const Words frames = RunTextured({"--frames", "3", "--interval", "50", "--webp", "out.webp"});
-    const Bytes file = ReadBytes("out.webp");
-    const WebPData data = {file.data(), file.size()};
-    WebPAnimDecoderOptions options;
-    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
-    options.color_mode = MODE_RGBA;
-    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-    ASSERT_NE(decoder, nullptr);
-    WebPAnimInfo info;
-    ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
-    EXPECT_EQ(info.canvas_width, 256u);
-    EXPECT_EQ(info.canvas_height, 256u);
-    EXPECT_EQ(info.frame_count, 3u);
-    for (int f = 0; f < 3 && WebPAnimDecoderHasMoreFrames(decoder); ++f) {
-        std::uint8_t* rgba = nullptr;
-        int timestamp = 0;
-        ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &rgba, &timestamp));
-        EXPECT_EQ(timestamp, 50 * (f + 1));  // the end of the frame
+    const DecodedWebp webp = DecodeWebp(ReadBytes("out.webp"));
+    ASSERT_TRUE(webp.valid);
+    EXPECT_EQ(webp.width, 256u);
+    EXPECT_EQ(webp.height, 256u);
+    EXPECT_EQ(webp.frameCount, 3u);
+    ASSERT_EQ(webp.frames.size(), 3u);
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_EQ(webp.frames[f].timestamp, 50 * (f + 1));  // the end of the frame
         const std::uint32_t* words = frames.data() + f * kFramePixels;
         for (int i = 0; i < kFramePixels; ++i) {
             const std::uint32_t word =
                 words[(kFrameHeight - 1 - i / kFrameWidth) * kFrameWidth + i % kFrameWidth];
-            const std::uint8_t* p = rgba + 4 * i;
+            const std::uint8_t* p = webp.frames[f].rgba.data() + 4 * i;
             ASSERT_EQ((p[0] << 16) | (p[1] << 8) | p[2], static_cast<int>(word & 0xFFFFFF))
                 << "frame " << f + 1 << " pixel " << i;
             ASSERT_EQ(p[3], 255);
         }
     }
-    WebPAnimDecoderDelete(decoder);
 }
 #endif
 

@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#ifdef FLYOVER_CAPTURE_WEBP_DECODE
-#include <webp/demux.h>
-#endif
-
 #include "render/frame.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
+#ifdef FLYOVER_CAPTURE_WEBP_DECODE
+#include "tests/tools/capture/webp_decode.h"
+#endif
 #include "tools/capture/frame_pixels.h"
 #include "tools/capture/webp_writer.h"
 
@@ -85,32 +84,24 @@ TEST_F(WebpWriterTest, WritesEachFrameBeforeTheNextAndDecodesToItsColours) {
         expected.resize(2 + frames, "ANMF");
         EXPECT_EQ(ChunkTags(file), expected);
 #ifdef FLYOVER_CAPTURE_WEBP_DECODE
-        const WebPData data = {file.data(), file.size()};
-        WebPAnimDecoderOptions options;
-        ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
-        options.color_mode = MODE_RGBA;
-        WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-        ASSERT_NE(decoder, nullptr);
-        WebPAnimInfo info;
-        ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
-        EXPECT_EQ(info.canvas_width, 256u);
-        EXPECT_EQ(info.canvas_height, 256u);
-        EXPECT_EQ(info.frame_count, frames);
-        EXPECT_EQ(info.loop_count, 0u);
+        const DecodedWebp decodedFile = DecodeWebp(file);
+        ASSERT_TRUE(decodedFile.valid);
+        EXPECT_EQ(decodedFile.width, 256u);
+        EXPECT_EQ(decodedFile.height, 256u);
+        EXPECT_EQ(decodedFile.frameCount, frames);
+        EXPECT_EQ(decodedFile.loopCount, 0u);
+        ASSERT_EQ(decodedFile.frames.size(), frames);
         std::vector<std::uint8_t> rgb(kRgbFrameBytes);
-        for (std::uint32_t f = 1; f <= frames && WebPAnimDecoderHasMoreFrames(decoder); ++f) {
-            std::uint8_t* rgba = nullptr;
-            int timestamp = 0;
-            ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &rgba, &timestamp));
-            EXPECT_EQ(timestamp, static_cast<int>(40 * f));  // the end of the frame
+        for (std::uint32_t f = 1; f <= frames; ++f) {
+            const DecodedWebpFrame& decoded = decodedFile.frames[f - 1];
+            EXPECT_EQ(decoded.timestamp, static_cast<int>(40 * f));  // the end of the frame
             ToRgbTopRowFirst(Frame(f).data(), rgb.data());
             for (int i = 0; i < kFramePixels; ++i) {
-                ASSERT_EQ(std::memcmp(rgba + 4 * i, &rgb[3 * i], 3), 0)
+                ASSERT_EQ(std::memcmp(&decoded.rgba[4 * i], &rgb[3 * i], 3), 0)
                     << "frame " << f << " pixel " << i;
-                ASSERT_EQ(rgba[4 * i + 3], 255);
+                ASSERT_EQ(decoded.rgba[4 * i + 3], 255);
             }
         }
-        WebPAnimDecoderDelete(decoder);
 #endif
     }
 }
