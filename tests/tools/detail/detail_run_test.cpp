@@ -119,7 +119,7 @@ TEST_F(DetailRunTest, ARawPictureIsExactlyItsSize) {
         const char* holds;  // what the refusal says the input holds; empty: accepted
     };
     const Case cases[] = {{0, "0 bytes"},
-                          {1, "1 bytes"},
+                          {1, "1 byte"},
                           {kMapCells - 1, "65535 bytes"},
                           {kMapCells, ""},
                           {kMapCells + 1, "more than 65,536 bytes"},
