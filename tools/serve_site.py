@@ -12,6 +12,8 @@ symbolic link out of it, a folder or anything else is 404, and a request that is
 HTTP/1 request for a path (no version, a bad or %00 escape) 400. Each connection has its own
 thread, a client that sends or reads nothing for a few seconds is dropped, and a burst of
 connections waits in a long queue rather than being retried by the clients a second later.
+Several worker processes take connections from that one queue, as a process runs one thread of
+Python at a time; the first process only starts and ends them, and ends when one of them does.
 """
 import argparse
 import functools
@@ -19,7 +21,9 @@ import http.server
 import os
 import re
 import resource
+import signal
 import sys
+import traceback
 import urllib.parse
 
 # NOTE: importing a module beside the script would otherwise leave a __pycache__ in tools/.
@@ -30,6 +34,10 @@ import site_policy  # noqa: E402
 IDLE_SECONDS = 5
 # Connections waiting to be accepted (the kernel caps it at net.core.somaxconn).
 QUEUE = 1024
+# Worker processes at most; never fewer than two, so that one busy worker does not hold the rest.
+WORKERS = 8
+# The signals that stop the server.
+STOPS = {signal.SIGINT, signal.SIGTERM}
 
 
 class Refused(Exception):
@@ -134,10 +142,80 @@ class SiteServer(http.server.ThreadingHTTPServer):
 
     request_queue_size = QUEUE
 
+    def server_activate(self):
+        super().server_activate()
+        self.owner = os.getpid()
+        # NOTE: every worker wakes for a connection; those that lose it find nothing to accept
+        # (which socketserver passes over) instead of blocking in accept().
+        self.socket.setblocking(False)
+
+    def service_actions(self):
+        # A worker whose first process was killed outright ends within a poll of serving alone.
+        if os.getppid() != self.owner:
+            os._exit(1)
+
     def handle_error(self, request, client_address):
         # NOTE: a client gone or silent past the timeout is its own affair, not the server's.
         if not isinstance(sys.exc_info()[1], OSError):
             super().handle_error(request, client_address)
+
+
+def stop(signum, frame):
+    """Ends the first process's wait for its workers, as Ctrl-C does."""
+    raise KeyboardInterrupt
+
+
+def work(server):
+    """Serves on `server` in a worker process until the first process ends it; never returns."""
+    try:
+        # The first process ends the workers, Ctrl-C at a terminal included.
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, STOPS)
+        server.serve_forever()
+    except BaseException:
+        traceback.print_exc()
+    finally:
+        os._exit(1)
+
+
+def serve(server, count):
+    """Serves on the listening `server` from `count` worker processes, saying where once they
+    all run, until SIGINT or SIGTERM (exit status 0) or the end of a worker (1), each worker
+    ended and waited for."""
+    signal.signal(signal.SIGTERM, stop)
+    workers = []
+    code = 0
+    try:
+        # A signal waits until a new worker has its own handlers, and this process has the pid.
+        signal.pthread_sigmask(signal.SIG_BLOCK, STOPS)
+        for _ in range(count):
+            pid = os.fork()
+            if pid == 0:
+                work(server)
+            workers.append(pid)
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, STOPS)
+        print(f"Serving the flight on http://127.0.0.1:{server.server_address[1]}/ "
+              "(Ctrl-C stops it)", flush=True)
+        pid, status = os.wait()
+        workers.remove(pid)
+        print(f"serve_site.py: worker {pid} ended with status "
+              f"{os.waitstatus_to_exitcode(status)}; stopping", file=sys.stderr)
+        code = 1
+    except KeyboardInterrupt:
+        pass
+    finally:
+        for signum in STOPS:
+            signal.signal(signum, signal.SIG_IGN)
+        for pid in workers:
+            # NOTE: a signal just after os.wait() returned leaves the worker it reaped listed.
+            try:
+                os.kill(pid, signal.SIGTERM)
+                os.waitpid(pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        server.server_close()
+    return code
 
 
 def main():
@@ -160,13 +238,7 @@ def main():
         print(f"serve_site.py: cannot serve on port {options.port}: {error.strerror}",
               file=sys.stderr)
         return 2
-    port = server.server_address[1]
-    print(f"Serving the flight on http://127.0.0.1:{port}/ (Ctrl-C stops it)", flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    return 0
+    return serve(server, max(2, min(WORKERS, len(os.sched_getaffinity(0)))))
 
 
 if __name__ == "__main__":

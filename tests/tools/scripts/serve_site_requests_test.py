@@ -3,10 +3,12 @@
 
   serve_site_requests_test.py SERVER refusals   paths out of the site and malformed requests
   serve_site_requests_test.py SERVER load       a burst of connections, and clients that stall
+  serve_site_requests_test.py SERVER stop       its worker processes, ended with it
 """
 import asyncio
 import os
 import resource
+import signal
 import socket
 import subprocess
 import sys
@@ -18,12 +20,13 @@ BURST = 1000
 BURST_BOUND_SECONDS = 10
 PROMPT_BOUND_SECONDS = 3
 DROP_BOUND_SECONDS = 30
+STOP_BOUND_SECONDS = 20
 
 
-def start(server, site, log):
+def start(server, site, log, **popen):
     """The server on SITE at a free port, its log in the file `log`: (process, port)."""
     process = subprocess.Popen([sys.executable, server, "--port", "0", site],
-                               stdout=subprocess.PIPE, stderr=log, text=True)
+                               stdout=subprocess.PIPE, stderr=log, text=True, **popen)
     line = process.stdout.readline()
     prefix = "Serving the flight on http://127.0.0.1:"
     if not line.startswith(prefix):
@@ -139,6 +142,65 @@ def load(port, size):
     return failures
 
 
+def process_state(pid):
+    """The state letter of process `pid` and its parent's pid; ("", 0) for no such process."""
+    try:
+        with open(f"/proc/{pid}/stat") as file:
+            fields = file.read().rsplit(")", 1)[1].split()
+    except (FileNotFoundError, ProcessLookupError):
+        return "", 0
+    return fields[0], int(fields[1])
+
+
+def children(pid):
+    """The pids of the processes whose parent is `pid`."""
+    return [int(entry) for entry in os.listdir("/proc")
+            if entry.isdigit() and process_state(entry)[1] == pid]
+
+
+def stops(server, site):
+    failures = []
+    # NOTE: a test run in the background of a shell ignores SIGINT, and so would the server.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    # What ends the server | how, given the server and its workers | its exit status wanted.
+    for what, end, wanted in [
+        ("SIGTERM", lambda process, workers: process.terminate(), 0),
+        ("SIGINT", lambda process, workers: process.send_signal(signal.SIGINT), 0),
+        ("Ctrl-C, to every process", lambda process, workers: os.killpg(process.pid,
+                                                                         signal.SIGINT), 0),
+        ("a worker killed", lambda process, workers: os.kill(workers[0], signal.SIGKILL), 1),
+        ("the server killed", lambda process, workers: process.kill(), -signal.SIGKILL),
+    ]:
+        with tempfile.TemporaryFile("w+") as log:
+            process, port = start(server, site, log, start_new_session=True)
+            workers = children(process.pid)
+            got = status(exchange(port, b"GET / HTTP/1.0\r\n\r\n"))
+            if len(workers) < 2 or got != 200:
+                failures.append(f"{what}: {len(workers)} workers, GET / {got}")
+                process.kill()
+                process.wait()
+                continue
+            end(process, workers)
+            try:
+                code = process.wait(timeout=STOP_BOUND_SECONDS)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                code = "none, still running"
+            if code != wanted:
+                failures.append(f"{what}: exit status {code}, not {wanted}")
+            deadline = time.monotonic() + STOP_BOUND_SECONDS
+            while (left := [pid for pid in workers if process_state(pid)[0] not in ("", "Z")]) \
+                    and time.monotonic() < deadline:
+                time.sleep(0.1)
+            for pid in left:
+                failures.append(f"{what}: worker {pid} outlived the server")
+                os.kill(pid, signal.SIGKILL)
+            log.seek(0)
+            if "Traceback" in (errors := log.read()):
+                failures.append(f"{what}: the server wrote a traceback:\n{errors}")
+    return failures
+
+
 def main():
     server, group = sys.argv[1], sys.argv[2]
     # The client side of the burst holds a socket per request.
@@ -161,17 +223,21 @@ def main():
         size = 64 << 20
         with open(os.path.join(site, "large.bin"), "wb") as file:
             file.truncate(size)
-        with open(os.path.join(scratch, "log"), "w+") as log:
-            process, port = start(server, site, log)
-            try:
-                failures = refusals(port, outside) if group == "refusals" else load(port, size)
-            finally:
-                process.terminate()
-                process.wait(timeout=30)
-            log.seek(0)
-            errors = log.read()
-        if "Traceback" in errors:
-            failures.append(f"the server wrote a traceback:\n{errors}")
+        if group == "stop":
+            failures = stops(server, site)
+        else:
+            with open(os.path.join(scratch, "log"), "w+") as log:
+                process, port = start(server, site, log)
+                try:
+                    failures = refusals(port, outside) if group == "refusals" else \
+                        load(port, size)
+                finally:
+                    process.terminate()
+                    process.wait(timeout=30)
+                log.seek(0)
+                errors = log.read()
+            if "Traceback" in errors:
+                failures.append(f"the server wrote a traceback:\n{errors}")
     for failure in failures:
         print(failure, file=sys.stderr)
     return 1 if failures else 0
