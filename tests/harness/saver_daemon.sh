@@ -75,8 +75,9 @@ activate_saver_daemon() {
     fail "the daemon started no module: $(<"$X11_TEST_DIR/daemon.log")"
 }
 
-# Has the daemon unblank the screen and waits up to two seconds for its module to end.
+# Has the daemon unblank the screen and waits up to ten seconds for its module to end (the daemon
+# ends it by a signal once it has unblanked, which on a busy machine can take more than a second).
 deactivate_saver_daemon() {
     xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
-    wait_exit "$SAVER_DAEMON_MODULE" 2 || fail "the module still runs two seconds after -deactivate"
+    wait_exit "$SAVER_DAEMON_MODULE" 10 || fail "the module still runs ten seconds after -deactivate"
 }

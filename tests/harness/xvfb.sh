@@ -143,12 +143,15 @@ pointer_at() {
     fi
 }
 
-# Waits up to $2 seconds (a decimal) for process $1 to end; true when it has.
+# Waits up to $2 seconds (a decimal) for process $1 to end; true when it has. A process that has
+# ended but that its parent, not this shell, has yet to reap (a zombie) has ended.
 wait_exit() {
-    local pid=$1 i steps
+    local pid=$1 i steps state
     steps=$(awk -v s="$2" 'BEGIN { print int(s * 20) }')
     for ((i = 0; i <= steps; ++i)); do
         kill -0 "$pid" 2>/dev/null || return 0
+        state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) || return 0
+        [[ $state == Z ]] && return 0
         sleep 0.05
     done
     return 1

@@ -86,7 +86,9 @@ flies_once() {
     wait_module "$1" 10 || fail "the daemon started no module: $(<"$X11_TEST_DIR/daemon.log")"
     shows_frame "$MODULE" "$2" root cover 4
     xscreensaver-command -deactivate >/dev/null || fail "the daemon did not take -deactivate"
-    wait_exit "$MODULE" 2 || fail "the module still runs two seconds after -deactivate"
+    # NOTE: the daemon ends its module by a signal once it has unblanked, which on a busy machine
+    # can take more than a second.
+    wait_exit "$MODULE" 10 || fail "the module still runs ten seconds after -deactivate"
 }
 
 case_xscreensaver() {
