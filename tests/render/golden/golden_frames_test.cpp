@@ -18,7 +18,7 @@
 #include "tests/harness/random.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/sha256.h"
+#include "terrain/sha256.h"
 #include "tools/capture/capture_run.h"
 
 namespace {
