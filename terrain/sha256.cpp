@@ -1,5 +1,5 @@
-// SHA-256 (FIPS 180-4) over a byte buffer, one pass, for test digests.
-#include "tests/support/sha256.h"
+// SHA-256 (FIPS 180-4) over a byte buffer, in one pass.
+#include "terrain/sha256.h"
 
 #include <array>
 #include <cstdio>
@@ -58,7 +58,7 @@ void Compress(std::array<std::uint32_t, 8>& h, const std::uint8_t* block) {
 
 }  // namespace
 
-std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size) {
+void Sha256(const std::uint8_t* bytes, std::size_t size, Sha256Digest& digest) {
     std::array<std::uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     std::size_t whole = size / 64 * 64;
@@ -80,10 +80,20 @@ std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size) {
     for (std::size_t b = 0; b < blocks; ++b) {
         Compress(h, last + 64 * b);
     }
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            digest[4 * i + j] = static_cast<std::uint8_t>(h[i] >> (24 - 8 * j));
+        }
+    }
+}
+
+std::string Sha256Hex(const std::uint8_t* bytes, std::size_t size) {
+    Sha256Digest digest;
+    Sha256(bytes, size, digest);
     std::string hex;
-    char digits[9];
-    for (std::uint32_t word : h) {
-        std::snprintf(digits, sizeof digits, "%08x", word);
+    char digits[3];
+    for (std::uint8_t byte : digest) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
         hex += digits;
     }
     return hex;
