@@ -11,11 +11,13 @@ struct CameraState {
     float bobPhase = 0.0f;
 };
 
-// The frame's view angles, in radians.
+// The frame's view angles, in radians: the three of the view rays' planes, and the steered
+// flight's turn of the whole view about the vertical (0: none, as in the automatic flight).
 struct ViewAngles {
     float yz;
     float xy;
     float xz;
+    float turn = 0.0f;
 };
 
 // Moves `camera` one frame on (position and bob only), leaving the view angles aside.

@@ -14,9 +14,16 @@ std::int32_t RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32
     return DrawFrameAt(state, angles, framebuffer);
 }
 
+std::int32_t RenderSteeredFrame(RenderState& state, const Controls& controls,
+                                std::int32_t elapsedMs, std::uint32_t* framebuffer) {
+    const ViewAngles angles = AdvanceSteeredCamera(state.camera, state.steer, controls, elapsedMs);
+    return DrawFrameAt(state, angles, framebuffer);
+}
+
 std::int32_t DrawFrameAt(RenderState& state, ViewAngles angles, std::uint32_t* framebuffer) {
     const MarchOrigin origin = OriginOf(state.camera);
-    BuildViewRays(state.viewRays, angles.yz, angles.xy, angles.xz, kFrameWidth, kFrameHeight);
+    BuildTurnedViewRays(state.viewRays, angles.yz, angles.xy, angles.xz, angles.turn, kFrameWidth,
+                        kFrameHeight);
     SetExtendedPrecision();
     return state.march(state.viewRays, kFramePixels, *state.heightMap, origin, framebuffer)
         .remarched;

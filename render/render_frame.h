@@ -6,6 +6,7 @@
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/march.h"
+#include "render/steer.h"
 #include "render/view_rays.h"
 #include "terrain/map.h"
 
@@ -19,6 +20,7 @@ struct RenderState {
         : camera(start), viewRays(rays), heightMap(&map), march(marchFn) {}
 
     CameraState camera;
+    SteerState steer;  // what steered frames have made of the flight; untouched by RenderFrame
     ViewRay* viewRays;
     const HeightMap* heightMap;
     MarchFn march;
@@ -28,6 +30,11 @@ struct RenderState {
 // kFramePixels words of `framebuffer` (bottom row first). Returns the march's count of rays left
 // to the reference march.
 std::int32_t RenderFrame(RenderState& state, std::int32_t elapsedMs, std::uint32_t* framebuffer);
+
+// RenderFrame for a steered flight: the camera advanced by AdvanceSteeredCamera with `controls`
+// (in range) and the state's steering. Neutral controls from the start give RenderFrame's frames.
+std::int32_t RenderSteeredFrame(RenderState& state, const Controls& controls,
+                                std::int32_t elapsedMs, std::uint32_t* framebuffer);
 
 // The frame RenderFrame draws once the camera has moved, seen at `angles` from the camera where
 // it stands (which stays there): view rays, then march, for the frame size of render/frame.h.

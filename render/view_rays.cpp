@@ -23,10 +23,15 @@ inline float Add(float a, float b) {
     return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
 }
 
-Vec3 TurnCorner(Vec3 v, float angleYZ, float angleXY, float angleXZ) {
+Vec3 TurnCorner(Vec3 v, float angleYZ, float angleXY, float angleXZ, float turn) {
     RotatePlane(v.y, v.z, angleYZ);
     RotatePlane(v.x, v.y, angleXY);
     RotatePlane(v.x, v.z, angleXZ);
+    // No turn is no rotation at all, so that the automatic flight's corners keep every bit (a
+    // rotation by 0 would make a -0 of either component +0).
+    if (turn != 0.0f) {
+        RotatePlane(v.x, v.y, turn);
+    }
     v.x = static_cast<float>(v.x * kXYScale);
     v.y = static_cast<float>(v.y * kXYScale);
     return v;
@@ -52,15 +57,20 @@ void RotatePlane(float& first, float& second, float angle) {
 
 void BuildViewRays(ViewRay* table, float angleYZ, float angleXY, float angleXZ, std::int32_t width,
                    std::int32_t height) {
+    BuildTurnedViewRays(table, angleYZ, angleXY, angleXZ, 0.0f, width, height);
+}
+
+void BuildTurnedViewRays(ViewRay* table, float angleYZ, float angleXY, float angleXZ, float turn,
+                         std::int32_t width, std::int32_t height) {
     const double k = kCornerScale;
     const float left = static_cast<float>(-k * width);
     const float right = static_cast<float>(k * width);
     const float low = static_cast<float>(-k * height);
     const float high = static_cast<float>(k * height);
 
-    const Vec3 corner0 = TurnCorner({left, kCornerY, low}, angleYZ, angleXY, angleXZ);
-    const Vec3 corner1 = TurnCorner({right, kCornerY, low}, angleYZ, angleXY, angleXZ);
-    const Vec3 corner2 = TurnCorner({left, kCornerY, high}, angleYZ, angleXY, angleXZ);
+    const Vec3 corner0 = TurnCorner({left, kCornerY, low}, angleYZ, angleXY, angleXZ, turn);
+    const Vec3 corner1 = TurnCorner({right, kCornerY, low}, angleYZ, angleXY, angleXZ, turn);
+    const Vec3 corner2 = TurnCorner({left, kCornerY, high}, angleYZ, angleXY, angleXZ, turn);
 
     const Vec3 rowStep = Step(corner0, corner1, height);
     const Vec3 columnStep = Step(corner0, corner2, width);

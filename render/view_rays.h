@@ -27,3 +27,9 @@ void RotatePlane(float& first, float& second, float angle);
 // three view angles. width and height are at least 1.
 void BuildViewRays(ViewRay* table, float angleYZ, float angleXY, float angleXZ, std::int32_t width,
                    std::int32_t height);
+
+// BuildViewRays with the corners turned by `turn` radians more in the x-y plane (the map's), after
+// the three angles' turns and before the scaling: the steered flight's heading. A turn of 0 is
+// BuildViewRays itself.
+void BuildTurnedViewRays(ViewRay* table, float angleYZ, float angleXY, float angleXZ, float turn,
+                         std::int32_t width, std::int32_t height);

@@ -1,0 +1,83 @@
+// The steered camera's step and the controls the keys ask for. Every stored value is a single or a
+// whole number; each expression between two stores is evaluated in double and rounded once where
+// it is stored, as in the automatic flight.
+#include "render/steer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/camera_terms.h"
+#include "render/trig.h"
+
+namespace {
+
+// One angle unit in radians, 2 pi / kAngleUnits, as a double; the angles made from it are rounded
+// once to single.
+constexpr double kAngleUnit = 6.283185307179586476925286766559 / kAngleUnits;
+
+inline float AngleOfUnits(std::int32_t units) {
+    return static_cast<float>(units * kAngleUnit);
+}
+
+// `position` moved by `-step`, or left where it is when that would take it past kMaxReach.
+inline float Moved(float position, double step) {
+    const float moved = static_cast<float>(static_cast<double>(position) - step);
+    return std::fabs(moved) <= kMaxReach ? moved : position;
+}
+
+// The heading `units` further, kept in [-kAngleUnits/2, kAngleUnits/2).
+inline std::int32_t Turned(std::int32_t heading, std::int32_t units) {
+    const std::int32_t half = kAngleUnits / 2;
+    return (heading + units + half + kAngleUnits) % kAngleUnits - half;
+}
+
+}  // namespace
+
+bool ControlsInRange(const Controls& controls) {
+    return std::abs(controls.turn) <= kMaxTurn && std::abs(controls.climb) <= kMaxClimb &&
+           std::abs(controls.look) <= kMaxLook && controls.speed <= kMaxSpeed;
+}
+
+bool ControlsNeutral(const Controls& controls) {
+    return controls.turn == 0 && controls.climb == 0 && controls.look == 0 &&
+           controls.speed == kNeutralSpeed;
+}
+
+Controls ControlsFromKeys(std::uint32_t down, std::uint32_t wasDown, std::uint8_t speed) {
+    const auto axis = [down](std::uint32_t minus, std::uint32_t plus, int full) {
+        return static_cast<std::int8_t>(((down & plus) ? full : 0) - ((down & minus) ? full : 0));
+    };
+    const std::uint32_t pressed = down & ~wasDown;
+    int newSpeed = speed;
+    newSpeed += (pressed & kKeyFaster) ? 1 : 0;
+    newSpeed -= (pressed & kKeySlower) ? 1 : 0;
+    Controls controls;
+    controls.turn = axis(kKeyLeft, kKeyRight, kMaxTurn);
+    controls.climb = axis(kKeyDive, kKeyClimb, kMaxClimb);
+    controls.look = axis(kKeyLookDown, kKeyLookUp, kMaxLook);
+    controls.speed = static_cast<std::uint8_t>(std::clamp(newSpeed, 0, kMaxSpeed));
+    return controls;
+}
+
+ViewAngles AdvanceSteeredCamera(CameraState& camera, SteerState& steer, const Controls& controls,
+                                std::int32_t elapsedMs) {
+    steer.heading = Turned(steer.heading, controls.turn);
+    steer.pitch = std::clamp(steer.pitch + controls.look, -kMaxPitch, kMaxPitch);
+    steer.altitude =
+        std::clamp(steer.altitude + controls.climb * kClimbLevels, kMinAltitude, kMaxAltitude);
+
+    // Along the heading at the controls' speed: at heading 0 and the automatic pace the step is
+    // the forward step times exactly 1 along the rows and exactly 0 across them. Each product is
+    // exact in double (24 + 5 + 24 significant bits), so only the move is rounded.
+    const float heading = AngleOfUnits(steer.heading);
+    const double step = static_cast<double>(camera_terms::kForwardStep) *
+                        (static_cast<double>(controls.speed) / kNeutralSpeed);
+    camera.columnPos = Moved(camera.columnPos, step * SinF(heading));
+    camera.rowPos = Moved(camera.rowPos, step * CosF(heading));
+    camera.height = camera_terms::HeightOf(camera.bobPhase, steer.altitude);
+    camera.bobPhase = camera_terms::NextBobPhase(camera.bobPhase);
+
+    ViewAngles angles = camera_terms::AnglesAt(elapsedMs, AngleOfUnits(steer.pitch));
+    angles.turn = heading;
+    return angles;
+}

@@ -1,0 +1,75 @@
+// The steered flight: what the pilot asks for in one frame, and the camera it moves beside the
+// automatic flight's. With the controls neutral from the start, every frame is the automatic
+// flight's, bit for bit: every steering term is then an added 0, a factor of 1 or no turn at all.
+#pragma once
+
+#include <cstdint>
+
+#include "render/camera.h"
+
+// The controls' ranges. Turning and looking are counted in kAngleUnits to a whole turn, climbing
+// in 2 levels a unit, speed in eighths of the automatic flight's step.
+inline constexpr int kMaxTurn = 8;       // heading units a frame, either way
+inline constexpr int kMaxClimb = 8;      // altitude units a frame, either way
+inline constexpr int kMaxLook = 8;       // pitch units a frame, either way
+inline constexpr int kMaxSpeed = 32;     // four times the automatic pace
+inline constexpr int kNeutralSpeed = 8;  // the automatic pace
+inline constexpr int kAngleUnits = 4096;
+inline constexpr int kClimbLevels = 2;  // levels a climb unit moves the camera by
+// The steering's own reach: the view is lifted or lowered by up to an eighth of a turn (pi/4), and
+// the camera flies from 120 levels below the automatic flight's height to 4,096 above it, so it
+// never comes down to the highest cell (384 - 120 > 255) and its height above level 256 stays far
+// inside what the fast marches take.
+inline constexpr int kMaxPitch = kAngleUnits / 8;
+inline constexpr int kMinAltitude = -120;
+inline constexpr int kMaxAltitude = 4096;
+// How far the camera goes from the start on either map axis: where the automatic flight itself
+// comes to a standstill, well inside the fast marches' range.
+inline constexpr float kMaxReach = 16777216.0f;  // 2^24
+
+// What the pilot asks for in one frame: turn (positive to the right), climb (positive up), look
+// (positive raises the view) and speed.
+struct Controls {
+    std::int8_t turn = 0;
+    std::int8_t climb = 0;
+    std::int8_t look = 0;
+    std::uint8_t speed = kNeutralSpeed;
+};
+
+// Whether every control of `controls` lies in its range.
+bool ControlsInRange(const Controls& controls);
+
+// Whether `controls` asks for nothing: no turn, climb or look at the automatic pace.
+bool ControlsNeutral(const Controls& controls);
+
+// What the steering has made of the flight so far, kept in whole units so that it never drifts:
+// the heading (in [-kAngleUnits/2, kAngleUnits/2)), the pitch and the altitude offset.
+struct SteerState {
+    std::int32_t heading = 0;
+    std::int32_t pitch = 0;
+    std::int32_t altitude = 0;
+};
+
+// The steering keys, as bits of a mask: held down at the moment the controls are read.
+enum SteerKey : std::uint32_t {
+    kKeyLeft = 1u << 0,
+    kKeyRight = 1u << 1,
+    kKeyClimb = 1u << 2,
+    kKeyDive = 1u << 3,
+    kKeyLookUp = 1u << 4,
+    kKeyLookDown = 1u << 5,
+    kKeyFaster = 1u << 6,
+    kKeySlower = 1u << 7,
+};
+
+// The controls the keys ask for: full turn, climb and look while their keys are held, and the
+// speed one eighth up or down at each new press of Faster or Slower (down now, not in
+// `wasDown`), from `speed`, kept in range.
+Controls ControlsFromKeys(std::uint32_t down, std::uint32_t wasDown, std::uint8_t speed);
+
+// The steered AdvanceCamera: applies `controls` (in range) to `steer`, then moves `camera` one
+// frame along the heading at the controls' speed, with its height lifted by the altitude offset,
+// and returns the view angles for `elapsedMs`, the pitch added to the first and the heading as the
+// turn. Neutral controls from a fresh `steer` give AdvanceCamera's camera and angles exactly.
+ViewAngles AdvanceSteeredCamera(CameraState& camera, SteerState& steer, const Controls& controls,
+                                std::int32_t elapsedMs);
