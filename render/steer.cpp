@@ -1,4 +1,4 @@
-// The steered camera's step and the controls the keys ask for. Every stored value is a single or a
+// The steered camera's step. Every stored value is a single or a
 // whole number; each expression between two stores is evaluated in double and rounded once where
 // it is stored, as in the automatic flight.
 #include "render/steer.h"
@@ -41,22 +41,6 @@ bool ControlsInRange(const Controls& controls) {
 bool ControlsNeutral(const Controls& controls) {
     return controls.turn == 0 && controls.climb == 0 && controls.look == 0 &&
            controls.speed == kNeutralSpeed;
-}
-
-Controls ControlsFromKeys(std::uint32_t down, std::uint32_t wasDown, std::uint8_t speed) {
-    const auto axis = [down](std::uint32_t minus, std::uint32_t plus, int full) {
-        return static_cast<std::int8_t>(((down & plus) ? full : 0) - ((down & minus) ? full : 0));
-    };
-    const std::uint32_t pressed = down & ~wasDown;
-    int newSpeed = speed;
-    newSpeed += (pressed & kKeyFaster) ? 1 : 0;
-    newSpeed -= (pressed & kKeySlower) ? 1 : 0;
-    Controls controls;
-    controls.turn = axis(kKeyLeft, kKeyRight, kMaxTurn);
-    controls.climb = axis(kKeyDive, kKeyClimb, kMaxClimb);
-    controls.look = axis(kKeyLookDown, kKeyLookUp, kMaxLook);
-    controls.speed = static_cast<std::uint8_t>(std::clamp(newSpeed, 0, kMaxSpeed));
-    return controls;
 }
 
 ViewAngles AdvanceSteeredCamera(CameraState& camera, SteerState& steer, const Controls& controls,

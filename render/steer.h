@@ -50,23 +50,6 @@ struct SteerState {
     std::int32_t altitude = 0;
 };
 
-// The steering keys, as bits of a mask: held down at the moment the controls are read.
-enum SteerKey : std::uint32_t {
-    kKeyLeft = 1u << 0,
-    kKeyRight = 1u << 1,
-    kKeyClimb = 1u << 2,
-    kKeyDive = 1u << 3,
-    kKeyLookUp = 1u << 4,
-    kKeyLookDown = 1u << 5,
-    kKeyFaster = 1u << 6,
-    kKeySlower = 1u << 7,
-};
-
-// The controls the keys ask for: full turn, climb and look while their keys are held, and the
-// speed one eighth up or down at each new press of Faster or Slower (down now, not in
-// `wasDown`), from `speed`, kept in range.
-Controls ControlsFromKeys(std::uint32_t down, std::uint32_t wasDown, std::uint8_t speed);
-
 // The steered AdvanceCamera: applies `controls` (in range) to `steer`, then moves `camera` one
 // frame along the heading at the controls' speed, with its height lifted by the altitude offset,
 // and returns the view angles for `elapsedMs`, the pitch added to the first and the heading as the
