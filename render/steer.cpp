@@ -45,8 +45,10 @@ bool ControlsNeutral(const Controls& controls) {
 
 ViewAngles AdvanceSteeredCamera(CameraState& camera, SteerState& steer, const Controls& controls,
                                 std::int32_t elapsedMs) {
-    steer.heading = Turned(steer.heading, controls.turn);
-    steer.pitch = std::clamp(steer.pitch + controls.look, -kMaxPitch, kMaxPitch);
+    // The picture shows the table's columns mirrored, so a heading that grows turns the view to the
+    // left there, and a first angle that grows lowers it.
+    steer.heading = Turned(steer.heading, -controls.turn);
+    steer.pitch = std::clamp(steer.pitch + controls.look, kMinPitch, kMaxPitch);
     steer.altitude =
         std::clamp(steer.altitude + controls.climb * kClimbLevels, kMinAltitude, kMaxAltitude);
 
@@ -61,7 +63,7 @@ ViewAngles AdvanceSteeredCamera(CameraState& camera, SteerState& steer, const Co
     camera.height = camera_terms::HeightOf(camera.bobPhase, steer.altitude);
     camera.bobPhase = camera_terms::NextBobPhase(camera.bobPhase);
 
-    ViewAngles angles = camera_terms::AnglesAt(elapsedMs, AngleOfUnits(steer.pitch));
+    ViewAngles angles = camera_terms::AnglesAt(elapsedMs, AngleOfUnits(-steer.pitch));
     angles.turn = heading;
     return angles;
 }

@@ -16,19 +16,21 @@ inline constexpr int kMaxSpeed = 32;     // four times the automatic pace
 inline constexpr int kNeutralSpeed = 8;  // the automatic pace
 inline constexpr int kAngleUnits = 4096;
 inline constexpr int kClimbLevels = 2;  // levels a climb unit moves the camera by
-// The steering's own reach: the view is lifted or lowered by up to an eighth of a turn (pi/4), and
-// the camera flies from 120 levels below the automatic flight's height to 4,096 above it, so it
-// never comes down to the highest cell (384 - 120 > 255) and its height above level 256 stays far
-// inside what the fast marches take.
+// The steering's own reach: the view is raised by up to an eighth of a turn (pi/4) and lowered by
+// up to a sixteenth (pi/8, to straight down at the automatic flight's steepest), and the camera
+// flies from 120 levels below the automatic flight's height to 4,096 above it, so it never comes
+// down to the highest cell (384 - 120 > 255) and its height above level 256 stays far inside what
+// the fast marches take.
 inline constexpr int kMaxPitch = kAngleUnits / 8;
+inline constexpr int kMinPitch = -kAngleUnits / 16;
 inline constexpr int kMinAltitude = -120;
 inline constexpr int kMaxAltitude = 4096;
 // How far the camera goes from the start on either map axis: where the automatic flight itself
 // comes to a standstill, well inside the fast marches' range.
 inline constexpr float kMaxReach = 16777216.0f;  // 2^24
 
-// What the pilot asks for in one frame: turn (positive to the right), climb (positive up), look
-// (positive raises the view) and speed.
+// What the pilot asks for in one frame: turn (positive to the right, as the picture shows it),
+// climb (positive up), look (positive raises the view) and speed.
 struct Controls {
     std::int8_t turn = 0;
     std::int8_t climb = 0;
@@ -43,7 +45,8 @@ bool ControlsInRange(const Controls& controls);
 bool ControlsNeutral(const Controls& controls);
 
 // What the steering has made of the flight so far, kept in whole units so that it never drifts:
-// the heading (in [-kAngleUnits/2, kAngleUnits/2)), the pitch and the altitude offset.
+// the heading (in [-kAngleUnits/2, kAngleUnits/2), positive to the left), the pitch (positive
+// raises the view) and the altitude offset.
 struct SteerState {
     std::int32_t heading = 0;
     std::int32_t pitch = 0;
