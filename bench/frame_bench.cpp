@@ -1,7 +1,10 @@
-// The frame and its parts: every march of the table on each scene, and the re-march's cost.
+// The frame and its parts: every march of the table on each scene, with and without the hit
+// cells, and the re-march's cost.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/scenes.h"
@@ -93,30 +96,44 @@ DrawnScene DrawOnce(const BenchScene& which) {
     return drawn;
 }
 
-// Times `march` over `rays`; returns what the march reported.
+// Times `march` over `rays`, writing hit cells to `hitCells` unless it is null; returns what the
+// march reported.
 MarchStats TimeMarch(benchmark::State& state, MarchFn march, const std::vector<ViewRay>& rays,
                      const HeightMap& map, MarchOrigin origin,
-                     std::vector<std::uint32_t>& framebuffer) {
+                     std::vector<std::uint32_t>& framebuffer, std::uint16_t* hitCells = nullptr) {
     SetExtendedPrecision();
     const auto count = static_cast<std::int32_t>(rays.size());
     MarchStats stats;
     for (auto _ : state) {
-        stats = march(rays.data(), count, map, origin, framebuffer.data());
+        stats = march(rays.data(), count, map, origin, framebuffer.data(), hitCells);
         benchmark::DoNotOptimize(framebuffer.data());
+        benchmark::DoNotOptimize(hitCells);
         benchmark::ClobberMemory();
     }
     return stats;
 }
 
-// The march alone, on the frame's view rays.
-void MarchBenchmark(benchmark::State& state, const BenchScene& which, const MarchEntry& march) {
+// The march alone, on the frame's view rays, with the hit cells when `withCells`.
+void MarchAlone(benchmark::State& state, const BenchScene& which, const MarchEntry& march,
+                bool withCells) {
     if (!Runnable(state, march)) {
         return;
     }
     DrawnScene d = DrawOnce(which);
     const HeightMap& map = *d.scene.map;
-    const MarchStats stats = TimeMarch(state, march.march, d.table, map, d.origin, d.framebuffer);
+    std::vector<std::uint16_t> hitCells(kFramePixels);
+    const MarchStats stats = TimeMarch(state, march.march, d.table, map, d.origin, d.framebuffer,
+                                       withCells ? hitCells.data() : nullptr);
     AddCounters(state, CountSamples(d.table.data(), kFramePixels, map, d.origin), march, stats);
+}
+
+void MarchBenchmark(benchmark::State& state, const BenchScene& which, const MarchEntry& march) {
+    MarchAlone(state, which, march, false);
+}
+
+void MarchCellsBenchmark(benchmark::State& state, const BenchScene& which,
+                         const MarchEntry& march) {
+    MarchAlone(state, which, march, true);
 }
 
 // What re-marching costs a frame: the rays of the scene that a fast march leaves to the
@@ -133,7 +150,7 @@ void RemarchBenchmark(benchmark::State& state, const BenchScene& which,
     std::vector<ViewRay> flagged;
     for (const ViewRay& ray : d.table) {
         std::uint32_t word = 0;
-        if (portable(&ray, 1, map, d.origin, &word).remarched != 0) {
+        if (portable(&ray, 1, map, d.origin, &word, nullptr).remarched != 0) {
             flagged.push_back(ray);
         }
     }
@@ -170,11 +187,15 @@ BENCHMARK(HeightMapSynthesisBenchmark)->Name("SynthesizeHeightMap")->Unit(benchm
 
 using SceneBenchmark = void (*)(benchmark::State&, const BenchScene&, const MarchEntry&);
 
-// Registers `benchmark` as KIND/scene / march for every scene and every march of the table (or
-// only its reference marches).
+// Registers `benchmark` as KIND/scene / march for every scene (or only the worst and the typical
+// one) and every march of the table (or only its reference marches).
 void RegisterEachScene(const char* kind, SceneBenchmark benchmark, bool referencesOnly,
-                       benchmark::TimeUnit unit) {
+                       benchmark::TimeUnit unit, bool twoScenes = false) {
     for (const BenchScene& scene : kBenchScenes) {
+        const std::string_view sceneName = scene.name;
+        if (twoScenes && sceneName != "worst" && sceneName != "typical") {
+            continue;
+        }
         for (const MarchEntry& march : Marches()) {
             if (referencesOnly && march.kind != MarchKind::kReference) {
                 continue;
@@ -191,6 +212,7 @@ void RegisterEachScene(const char* kind, SceneBenchmark benchmark, bool referenc
 int main(int argc, char** argv) {
     RegisterEachScene("Frame", FrameBenchmark, false, benchmark::kMillisecond);
     RegisterEachScene("March", MarchBenchmark, false, benchmark::kMillisecond);
+    RegisterEachScene("MarchCells", MarchCellsBenchmark, false, benchmark::kMillisecond, true);
     RegisterEachScene("Remarch", RemarchBenchmark, true, benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

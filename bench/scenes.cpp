@@ -100,5 +100,6 @@ std::int32_t DrawScene(const Scene& scene, RenderState& state, std::uint32_t* fr
 std::int64_t CountSamples(const ViewRay* rays, std::int32_t count, const HeightMap& map,
                           MarchOrigin origin) {
     std::vector<std::uint32_t> words(static_cast<std::size_t>(count));
-    return MarchEachRay(MarchRayReference, rays, 0, count, map.cells, origin, words.data());
+    return MarchEachRay(MarchRayReference, rays, 0, count, map.cells, origin, words.data(),
+                        nullptr);
 }

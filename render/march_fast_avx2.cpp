@@ -129,11 +129,13 @@ FLYOVER_AVX2 inline __m256i ReadCells(const std::uint8_t* cells, __m256i index) 
 
 // The march state of one group; see EightRays::MarchGroup.
 // nearSeen: the smallest fraction field a lane has had, 0 once a sample was near.
+// hit: the index of the cell each lane hit, kept when kCells.
 struct Lanes {
-    __m256i u, v, done, nearSeen, g;
+    __m256i u, v, done, nearSeen, g, hit;
 };
 
 // One sample of every lane, at the level `levelLess1` + 1.
+template <bool kCells>
 FLYOVER_AVX2 __attribute__((always_inline)) inline void Sample(Lanes& s, __m256i stepU,
                                                                __m256i stepV, __m256i levelLess1,
                                                                const std::uint8_t* cells) {
@@ -150,6 +152,9 @@ FLYOVER_AVX2 __attribute__((always_inline)) inline void Sample(Lanes& s, __m256i
     s.u = _mm256_add_epi32(s.u, stepU);
     const __m256i cell = ReadCells(cells, index);
     s.g = _mm256_blendv_epi8(cell, s.g, s.done);
+    if constexpr (kCells) {
+        s.hit = _mm256_blendv_epi8(index, s.hit, s.done);
+    }
     s.done = _mm256_or_si256(s.done, _mm256_cmpgt_epi32(cell, levelLess1));
 }
 
@@ -293,23 +298,26 @@ struct EightRays {
         return found;
     }
 
-    // Marches one set-up group and writes the word of its ray j to out[PixelOfRay(j, 8)].
-    // Returns the lanes whose words must come from the reference march, one bit per ray.
+    // Marches one set-up group and writes the word of its ray j to out[PixelOfRay(j, 8)], and
+    // when kCells its hit cell to outCells[PixelOfRay(j, 8)]. Returns the lanes whose words must
+    // come from the reference march, one bit per ray.
+    template <bool kCells>
     FLYOVER_AVX2 static unsigned MarchGroup(const Start& start, const std::uint8_t* cells,
-                                            std::uint32_t* out) {
+                                            std::uint32_t* out, std::uint16_t* outCells) {
         const __m256i active = _mm256_and_si256(start.ground, start.inRange);
         const __m256i stepU = start.stepU;
         const __m256i stepV = start.stepV;
         const __m256i ones = _mm256_set1_epi32(-1);
-        Lanes s{start.u, start.v, _mm256_xor_si256(active, ones), ones, _mm256_setzero_si256()};
+        const __m256i zero = _mm256_setzero_si256();
+        Lanes s{start.u, start.v, _mm256_xor_si256(active, ones), ones, zero, zero};
         int n = start.skipped;
         // Four samples between tests (a test and its branch cost about as much as a sample), and
         // the last level, 0, ends every lane by the 32nd.
         for (;; n += 4) {
-            Sample(s, stepU, stepV, LevelLess1(n), cells);
-            Sample(s, stepU, stepV, LevelLess1(n + 1), cells);
-            Sample(s, stepU, stepV, LevelLess1(n + 2), cells);
-            Sample(s, stepU, stepV, LevelLess1(n + 3), cells);
+            Sample<kCells>(s, stepU, stepV, LevelLess1(n), cells);
+            Sample<kCells>(s, stepU, stepV, LevelLess1(n + 1), cells);
+            Sample<kCells>(s, stepU, stepV, LevelLess1(n + 2), cells);
+            Sample<kCells>(s, stepU, stepV, LevelLess1(n + 3), cells);
             if (_mm256_testc_si256(s.done, ones)) {
                 break;
             }
@@ -327,9 +335,15 @@ struct EightRays {
                               PixelOfRay(6, kLanes), PixelOfRay(7, kLanes));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                             _mm256_permutevar8x32_epi32(words, mirror));
+        if constexpr (kCells) {
+            const __m256i hit =
+                _mm256_permutevar8x32_epi32(_mm256_and_si256(start.ground, s.hit), mirror);
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(outCells),
+                _mm_packus_epi32(_mm256_castsi256_si128(hit), _mm256_extracti128_si256(hit, 1)));
+        }
 
-        const __m256i wasNear =
-            _mm256_and_si256(_mm256_cmpeq_epi32(s.nearSeen, _mm256_setzero_si256()), active);
+        const __m256i wasNear = _mm256_and_si256(_mm256_cmpeq_epi32(s.nearSeen, zero), active);
         const __m256i redo =
             _mm256_or_si256(wasNear, _mm256_andnot_si256(start.inRange, start.ground));
         return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(redo)));
@@ -344,6 +358,7 @@ bool CpuHasAvx2() {
 }
 
 MarchStats MarchRaysFastAvx2(const ViewRay* rays, std::int32_t count, const HeightMap& map,
-                             MarchOrigin origin, std::uint32_t* framebuffer) {
-    return MarchInChunks<EightRays>(rays, count, map, origin, framebuffer);
+                             MarchOrigin origin, std::uint32_t* framebuffer,
+                             std::uint16_t* hitCells) {
+    return MarchInChunks<EightRays>(rays, count, map, origin, framebuffer, hitCells);
 }

@@ -15,25 +15,26 @@ inline constexpr int kChunkGroups = 32;  // groups set up ahead of their march
 // so that over the frame these chunks fall at every place across its rows.
 inline constexpr int kProbeChunks = 33;
 
-// Writes the reference march's words for the rays rays[k + j] whose bit j is set in `lanes`;
-// returns how many there were.
+// Writes the reference march's words, and unless `hitCells` is null its hit cells, for the rays
+// rays[k + j] whose bit j is set in `lanes`; returns how many there were.
 inline std::int32_t RemarchLanes(unsigned lanes, const ViewRay* rays, std::int32_t k,
                                  std::int32_t count, const std::uint8_t* cells, MarchOrigin origin,
-                                 std::uint32_t* framebuffer) {
+                                 std::uint32_t* framebuffer, std::uint16_t* hitCells) {
     std::int32_t redos = 0;
     for (; lanes != 0; lanes &= lanes - 1, ++redos) {
         const int j = LowestLane(lanes);
-        framebuffer[PixelOfRay(k + j, count)] = MarchRayReference(rays[k + j], cells, origin).word;
+        WriteRay(MarchRayReference(rays[k + j], cells, origin), PixelOfRay(k + j, count),
+                 framebuffer, hitCells);
     }
     return redos;
 }
 
-// Writes the reference march's words for rays[k..count), the rays left over after the last
-// whole group; returns how many there were.
+// Writes the reference march's words, and unless `hitCells` is null its hit cells, for
+// rays[k..count), the rays left over after the last whole group; returns how many there were.
 inline std::int32_t MarchRestReference(const ViewRay* rays, std::int32_t k, std::int32_t count,
                                        const std::uint8_t* cells, MarchOrigin origin,
-                                       std::uint32_t* framebuffer) {
-    MarchEachRay(MarchRayReference, rays, k, count, cells, origin, framebuffer);
+                                       std::uint32_t* framebuffer, std::uint16_t* hitCells) {
+    MarchEachRay(MarchRayReference, rays, k, count, cells, origin, framebuffer, hitCells);
     return count - k;
 }
 
@@ -45,29 +46,33 @@ inline std::int32_t MarchRestReference(const ViewRay* rays, std::int32_t k, std:
 //     clears marched[i] when every ray of group i is sky and, unless `maxima` is null, moves
 //     each marched group past the samples it cannot hit (Start::skipped of them); returns what
 //     it passed over;
-//   MarchGroup(start, cells, out): writes the word of the group's ray j to
-//     out[PixelOfRay(j, kLanes)], the group mirrored as the frame is, and returns the lanes whose
-//     words must come from the reference march, one bit per ray.
+//   MarchGroup<kCells>(start, cells, out, outCells): writes the word of the group's ray j to
+//     out[PixelOfRay(j, kLanes)], the group mirrored as the frame is, and when kCells its hit
+//     cell to outCells[PixelOfRay(j, kLanes)] (0 for sky; outCells is null otherwise); returns
+//     the lanes whose words and cells must come from the reference march, one bit per ray.
 template <class Group>
 concept MarchGroupShape = Group::kLanes >= 1 && Group::kLanes <= 8 && Group::kSkipPays >= 0 &&
                           requires(const ViewRay* rays, int groups, MarchOrigin origin,
                                    const WindowMaxima* maxima, typename Group::Start* starts,
-                                   bool* marched, const std::uint8_t* cells, std::uint32_t* out) {
+                                   bool* marched, const std::uint8_t* cells, std::uint32_t* out,
+                                   std::uint16_t* outCells) {
     { Group::SetUp(rays, groups, origin, maxima, starts, marched) } -> std::same_as<ChunkSkips>;
-    { Group::MarchGroup(*starts, cells, out) } -> std::same_as<unsigned>;
+    { Group::template MarchGroup<false>(*starts, cells, out, outCells) } -> std::same_as<unsigned>;
+    { Group::template MarchGroup<true>(*starts, cells, out, outCells) } -> std::same_as<unsigned>;
     { starts->skipped } -> std::convertible_to<std::int32_t>;
 };
 
 // The loop every fast march runs: a chunk of groups is set up first and then marched, so that the
 // set-up of one group (divisions, conversions) overlaps with that of the next instead of
-// delaying every march.
-template <MarchGroupShape Group>
-MarchStats MarchInChunks(const ViewRay* rays, std::int32_t count, const HeightMap& map,
-                         MarchOrigin origin, std::uint32_t* framebuffer) {
+// delaying every march. Compiled twice: with the hit cells (kCells) and without, where the
+// groups' march is the same code as if there were none.
+template <MarchGroupShape Group, bool kCells>
+MarchStats MarchChunksOf(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                         MarchOrigin origin, std::uint32_t* framebuffer, std::uint16_t* hitCells) {
     const std::uint8_t* cells = map.cells;
     MarchStats stats;
     if (!OriginInFixedRange(origin)) {
-        stats.remarched = MarchRestReference(rays, 0, count, cells, origin, framebuffer);
+        stats.remarched = MarchRestReference(rays, 0, count, cells, origin, framebuffer, hitCells);
         return stats;
     }
     constexpr int kLanes = Group::kLanes;
@@ -89,15 +94,31 @@ MarchStats MarchInChunks(const ViewRay* rays, std::int32_t count, const HeightMa
         skip = skip && found.skips > std::int64_t{Group::kSkipPays} * found.blocks;
         for (int i = 0; i < groups; ++i, k += kLanes) {
             // The group's pixels run from its last ray's up to its first's.
-            std::uint32_t* out = framebuffer + PixelOfRay(k + kLanes - 1, count);
+            const std::int32_t pixel = PixelOfRay(k + kLanes - 1, count);
+            std::uint32_t* out = framebuffer + pixel;
+            std::uint16_t* outCells = kCells ? hitCells + pixel : nullptr;
             if (!marched[i]) {
                 std::fill_n(out, kLanes, kSkyWord);
+                if constexpr (kCells) {
+                    std::fill_n(outCells, kLanes, std::uint16_t{0});
+                }
                 continue;
             }
-            const unsigned lanes = Group::MarchGroup(starts[i], cells, out);
-            stats.remarched += RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer);
+            const unsigned lanes =
+                Group::template MarchGroup<kCells>(starts[i], cells, out, outCells);
+            stats.remarched +=
+                RemarchLanes(lanes, rays, k, count, cells, origin, framebuffer, hitCells);
         }
     }
-    stats.remarched += MarchRestReference(rays, k, count, cells, origin, framebuffer);
+    stats.remarched += MarchRestReference(rays, k, count, cells, origin, framebuffer, hitCells);
     return stats;
+}
+
+// A fast march's MarchFn over groups of the shape `Group`.
+template <MarchGroupShape Group>
+MarchStats MarchInChunks(const ViewRay* rays, std::int32_t count, const HeightMap& map,
+                         MarchOrigin origin, std::uint32_t* framebuffer, std::uint16_t* hitCells) {
+    return hitCells == nullptr
+               ? MarchChunksOf<Group, false>(rays, count, map, origin, framebuffer, nullptr)
+               : MarchChunksOf<Group, true>(rays, count, map, origin, framebuffer, hitCells);
 }

@@ -85,8 +85,11 @@ struct OneRay {
         }
     }
 
-    // A group of one ray: its word, or 1 when it is left to the reference march.
-    static unsigned MarchGroup(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
+    // A group of one ray: its word and, when kCells, its hit cell, or 1 when it is left to the
+    // reference march.
+    template <bool kCells>
+    static unsigned MarchGroup(const Start& start, const std::uint8_t* cells, std::uint32_t* out,
+                               std::uint16_t* outCell) {
         if (!start.inRange) {
             return 1;
         }
@@ -96,6 +99,7 @@ struct OneRay {
         const std::uint32_t stepV = start.stepV;
         const std::int32_t firstLess1 = SampleLevelLess1(start.skipped);
         std::uint32_t g = 0;
+        std::uint32_t at = 0;  // the index of the last cell read
         bool wasNear = false;
         // One sample at the level `levelLess1` + 1: false when the ray hits or is near.
         const auto sample = [&](std::int32_t levelLess1) {
@@ -108,6 +112,7 @@ struct OneRay {
             }
             const std::uint32_t index = (u >> 24) | ((v >> 16) & 0xFF00u);
             u += stepU;
+            at = index;
             g = cells[index];
             return static_cast<std::int32_t>(g) <= levelLess1;
         };
@@ -122,6 +127,9 @@ struct OneRay {
             return 1;
         }
         *out = GroundWord(g);
+        if constexpr (kCells) {
+            *outCell = static_cast<std::uint16_t>(at);
+        }
         return 0;
     }
 };
@@ -129,6 +137,7 @@ struct OneRay {
 }  // namespace
 
 MarchStats MarchRaysFastPortable(const ViewRay* rays, std::int32_t count, const HeightMap& map,
-                                 MarchOrigin origin, std::uint32_t* framebuffer) {
-    return MarchInChunks<OneRay>(rays, count, map, origin, framebuffer);
+                                 MarchOrigin origin, std::uint32_t* framebuffer,
+                                 std::uint16_t* hitCells) {
+    return MarchInChunks<OneRay>(rays, count, map, origin, framebuffer, hitCells);
 }

@@ -114,11 +114,13 @@ inline __m128i ReadCells(const std::uint8_t* cells, __m128i index) {
 
 // The march state of one group; see FourRays::MarchGroup.
 // nearSeen: all ones once a sample of the lane was near (SSE2 has no unsigned minimum).
+// hit: the index of the cell each lane hit, kept when kCells.
 struct Lanes {
-    __m128i u, v, done, nearSeen, g;
+    __m128i u, v, done, nearSeen, g, hit;
 };
 
 // One sample of every lane, at the level `levelLess1` + 1.
+template <bool kCells>
 inline void Sample(Lanes& s, __m128i stepU, __m128i stepV, __m128i levelLess1,
                    const std::uint8_t* cells) {
     const __m128i nearMask = _mm_set1_epi32(kNearMask);
@@ -134,6 +136,9 @@ inline void Sample(Lanes& s, __m128i stepU, __m128i stepV, __m128i levelLess1,
     s.u = _mm_add_epi32(s.u, stepU);
     const __m128i cell = ReadCells(cells, index);
     s.g = Select(s.done, s.g, cell);
+    if constexpr (kCells) {
+        s.hit = Select(s.done, s.hit, index);
+    }
     s.done = _mm_or_si128(s.done, _mm_cmpgt_epi32(cell, levelLess1));
 }
 
@@ -196,18 +201,21 @@ struct FourRays {
         return maxima == nullptr ? ChunkSkips{} : SkipPairs(starts, marched, groups, *maxima);
     }
 
-    // Marches one set-up group and writes the word of its ray j to out[PixelOfRay(j, 4)]. Returns
-    // the lanes whose words must come from the reference march, one bit per ray.
-    static unsigned MarchGroup(const Start& start, const std::uint8_t* cells, std::uint32_t* out) {
+    // Marches one set-up group and writes the word of its ray j to out[PixelOfRay(j, 4)], and
+    // when kCells its hit cell to outCells[PixelOfRay(j, 4)]. Returns the lanes whose words must
+    // come from the reference march, one bit per ray.
+    template <bool kCells>
+    static unsigned MarchGroup(const Start& start, const std::uint8_t* cells, std::uint32_t* out,
+                               std::uint16_t* outCells) {
         const __m128i active = _mm_and_si128(start.ground, start.inRange);
         const __m128i eight = _mm_set1_epi32(8);
         const __m128i zero = _mm_setzero_si128();
-        Lanes s{start.u, start.v, _mm_xor_si128(active, _mm_set1_epi32(-1)), zero, zero};
+        Lanes s{start.u, start.v, _mm_xor_si128(active, _mm_set1_epi32(-1)), zero, zero, zero};
         // Four samples between tests, and the last level, 0, ends every lane.
         __m128i levelLess1 = _mm_set1_epi32(SampleLevelLess1(start.skipped));
         for (;;) {
             for (int j = 0; j < 4; ++j) {
-                Sample(s, start.stepU, start.stepV, levelLess1, cells);
+                Sample<kCells>(s, start.stepU, start.stepV, levelLess1, cells);
                 levelLess1 = _mm_sub_epi32(levelLess1, eight);
             }
             if (_mm_movemask_epi8(s.done) == 0xFFFF) {
@@ -220,6 +228,12 @@ struct FourRays {
         constexpr int kMirror = _MM_SHUFFLE(PixelOfRay(3, kLanes), PixelOfRay(2, kLanes),
                                             PixelOfRay(1, kLanes), PixelOfRay(0, kLanes));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(words, kMirror));
+        if constexpr (kCells) {
+            // Each index sign-extended from its low 16 bits packs to those bits exactly.
+            const __m128i hit = _mm_shuffle_epi32(_mm_and_si128(start.ground, s.hit), kMirror);
+            const __m128i wide = _mm_srai_epi32(_mm_slli_epi32(hit, 16), 16);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(outCells), _mm_packs_epi32(wide, wide));
+        }
 
         const __m128i redo = _mm_or_si128(_mm_and_si128(s.nearSeen, active),
                                           _mm_andnot_si128(start.inRange, start.ground));
@@ -230,6 +244,7 @@ struct FourRays {
 }  // namespace
 
 MarchStats MarchRaysFastSse2(const ViewRay* rays, std::int32_t count, const HeightMap& map,
-                             MarchOrigin origin, std::uint32_t* framebuffer) {
-    return MarchInChunks<FourRays>(rays, count, map, origin, framebuffer);
+                             MarchOrigin origin, std::uint32_t* framebuffer,
+                             std::uint16_t* hitCells) {
+    return MarchInChunks<FourRays>(rays, count, map, origin, framebuffer, hitCells);
 }

@@ -22,6 +22,7 @@ RayMarch MarchRayReferenceX87(const ViewRay& ray, const std::uint8_t* cells, Mar
 }
 
 MarchStats MarchRaysReferenceX87(const ViewRay* rays, std::int32_t count, const HeightMap& map,
-                                 MarchOrigin origin, std::uint32_t* framebuffer) {
-    return MarchRaysWith<MarchRayReferenceX87>(rays, count, map, origin, framebuffer);
+                                 MarchOrigin origin, std::uint32_t* framebuffer,
+                                 std::uint16_t* hitCells) {
+    return MarchRaysWith<MarchRayReferenceX87>(rays, count, map, origin, framebuffer, hitCells);
 }

@@ -12,7 +12,7 @@ template <class Arithmetic>
 inline RayMarch MarchRayIn(const ViewRay& ray, const std::uint8_t* cells, MarchOrigin origin) {
     using A = Arithmetic;
     if (!IsGroundRay(ray)) {
-        return {kSkyWord, 0};
+        return {kSkyWord, 0, 0};
     }
     const typename A::Value z = A::FromFloat(ray.z);
     const typename A::Value t = A::FromFloat(origin.t);
@@ -26,9 +26,10 @@ inline RayMarch MarchRayIn(const ViewRay& ray, const std::uint8_t* cells, MarchO
         const std::int64_t column = A::ToInt64(u);
         u = A::Add(u, dx);
         const std::int64_t row = A::ToInt64(v);
-        const std::uint32_t g = cells[((row & 0xFF) << 8) | (column & 0xFF)];
+        const std::uint16_t cell = HitCellOf(row, column);
+        const std::uint32_t g = cells[cell];
         if (static_cast<int>(g) >= level) {
-            return {GroundWord(g), (256 - level) / 8 + 1};
+            return {GroundWord(g), (256 - level) / 8 + 1, cell};
         }
     }
 }
@@ -36,7 +37,7 @@ inline RayMarch MarchRayIn(const ViewRay& ray, const std::uint8_t* cells, MarchO
 // The whole march of rays[0..count) with one ray's march `Ray`, for the MarchFn of a reference.
 template <MarchRayFn Ray>
 MarchStats MarchRaysWith(const ViewRay* rays, std::int32_t count, const HeightMap& map,
-                         MarchOrigin origin, std::uint32_t* framebuffer) {
-    MarchEachRay(Ray, rays, 0, count, map.cells, origin, framebuffer);
+                         MarchOrigin origin, std::uint32_t* framebuffer, std::uint16_t* hitCells) {
+    MarchEachRay(Ray, rays, 0, count, map.cells, origin, framebuffer, hitCells);
     return {};
 }

@@ -22,6 +22,7 @@ RayMarch MarchRayReferenceSoft(const ViewRay& ray, const std::uint8_t* cells, Ma
 }
 
 MarchStats MarchRaysReferenceSoft(const ViewRay* rays, std::int32_t count, const HeightMap& map,
-                                  MarchOrigin origin, std::uint32_t* framebuffer) {
-    return MarchRaysWith<MarchRayReferenceSoft>(rays, count, map, origin, framebuffer);
+                                  MarchOrigin origin, std::uint32_t* framebuffer,
+                                  std::uint16_t* hitCells) {
+    return MarchRaysWith<MarchRayReferenceSoft>(rays, count, map, origin, framebuffer, hitCells);
 }

@@ -25,6 +25,7 @@ std::int32_t DrawFrameAt(RenderState& state, ViewAngles angles, std::uint32_t* f
     BuildTurnedViewRays(state.viewRays, angles.yz, angles.xy, angles.xz, angles.turn, kFrameWidth,
                         kFrameHeight);
     SetExtendedPrecision();
-    return state.march(state.viewRays, kFramePixels, *state.heightMap, origin, framebuffer)
+    return state
+        .march(state.viewRays, kFramePixels, *state.heightMap, origin, framebuffer, state.hitCells)
         .remarched;
 }

@@ -24,6 +24,7 @@ struct RenderState {
     ViewRay* viewRays;
     const HeightMap* heightMap;
     MarchFn march;
+    std::uint16_t* hitCells = nullptr;  // when set, kFramePixels hit cells, written with each frame
 };
 
 // Advances the camera for `elapsedMs`, rebuilds the view rays and writes every one of the

@@ -154,7 +154,7 @@ bool FindFrame(const std::vector<std::uint32_t>& frame, const std::vector<bool>&
             for (std::size_t s = 0; s < samples.size() && same; ++s) {
                 std::uint32_t word = 0;
                 render.march(&rays[PixelOfRay(samples[s], kFramePixels)], 1, *flight.heightMap,
-                             origin, &word);
+                             origin, &word, nullptr);
                 same = word == frame[samples[s]];
             }
             if (!same) {

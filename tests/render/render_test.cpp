@@ -259,6 +259,9 @@ protected:
     std::uint32_t Word(const ViewRay& ray, MarchOrigin origin) const {
         return GetParam().ray(ray, cells.data(), origin).word;
     }
+    std::uint16_t Cell(const ViewRay& ray, MarchOrigin origin) const {
+        return GetParam().ray(ray, cells.data(), origin).cell;
+    }
     std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kMapCells, 0);
     static constexpr MarchOrigin kFirstFrame{272.0f, 0.0f, -0.90000004f};
 };
@@ -279,6 +282,7 @@ TEST_P(March, WorkedExampleHitsTheCellsGreyOnTheThirdSample) {
     cells[118 * 256 + 188] = 245;
     const ViewRay ray{1.0f, -4.0f, 2.0f, -4};
     EXPECT_EQ(Word(ray, kFirstFrame), 0x77F5F5F5u);
+    EXPECT_EQ(Cell(ray, kFirstFrame), 118 * 256 + 188);
     // With the cell one higher it would hit on sample 2 already, at the same grey.
     cells[118 * 256 + 188] = 248;
     EXPECT_EQ(Word(ray, kFirstFrame), 0x77F8F8F8u);
@@ -295,6 +299,8 @@ TEST_P(March, UniformMapsAndSky) {
     EXPECT_EQ(Word(down, kFirstFrame), 0x77000000u);
     EXPECT_EQ(Word(zeroRounded, kFirstFrame), kSkyWord);
     EXPECT_EQ(Word(up, kFirstFrame), kSkyWord);
+    EXPECT_EQ(Cell(zeroRounded, kFirstFrame), 0);
+    EXPECT_EQ(Cell(up, kFirstFrame), 0);
     std::fill(cells.begin(), cells.end(), 255);
     EXPECT_EQ(Word(down, kFirstFrame), 0x77FFFFFFu);
     EXPECT_EQ(Word(zeroRounded, kFirstFrame), kSkyWord);
@@ -305,10 +311,16 @@ TEST_P(March, EntriesArePlacedMirrored) {
     std::uint32_t framebuffer[3] = {1, 1, 1};
     static HeightMap map;
     std::fill(std::begin(map.cells), std::end(map.cells), 7);
-    GetParam().rays(rays, 3, map, kFirstFrame, framebuffer);
+    GetParam().rays(rays, 3, map, kFirstFrame, framebuffer, nullptr);
     EXPECT_EQ(framebuffer[2], kSkyWord);  // entry 0: the top-right pixel
     EXPECT_EQ(framebuffer[1], 0x77070707u);
     EXPECT_EQ(framebuffer[0], 0x77070707u);  // the last entry: the bottom-left pixel
+    // The hit cells go where the words go: straight down from row -0.9, column 0 is row 255.
+    std::uint16_t hitCells[3] = {1, 1, 1};
+    GetParam().rays(rays, 3, map, kFirstFrame, framebuffer, hitCells);
+    EXPECT_EQ(hitCells[2], 0);
+    EXPECT_EQ(hitCells[1], 255 * 256);
+    EXPECT_EQ(hitCells[0], 255 * 256);
 }
 
 TEST_P(March, CoordinatesWrapAtAnyMagnitude) {
@@ -331,6 +343,7 @@ TEST_P(March, CoordinatesWrapAtAnyMagnitude) {
         cells[c.mapRow * 256 + c.mapColumn] = 200;
         const MarchOrigin origin{100.0f, c.columnPos, c.rowPos};
         EXPECT_EQ(Word(straightDown, origin), 0x77C8C8C8u) << c.rowPos << "," << c.columnPos;
+        EXPECT_EQ(Cell(straightDown, origin), c.mapRow * 256 + c.mapColumn);
     }
 }
 

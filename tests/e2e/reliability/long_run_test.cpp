@@ -174,7 +174,7 @@ TEST(FarFlight, FramesAtRestAreValidAndTheViewKeepsTurning) {
             RenderFrame(state, ms, frame.data());
             EXPECT_EQ(state.camera.rowPos, -16777216.0f);
             MarchRaysReference(rays.data(), kFramePixels, map, OriginOf(state.camera),
-                               reference.data());
+                               reference.data(), nullptr);
             EXPECT_TRUE(frame == reference) << "elapsedMs " << ms;
             EXPECT_TRUE(OnlySkyAndMapGreys(frame.data(), kFramePixels, map)) << "elapsedMs " << ms;
             EXPECT_NE(std::count(frame.begin(), frame.end(), kSkyWord), kFramePixels);

@@ -1,7 +1,7 @@
 // libFuzzer target: one frame of the flight from a detail image, a camera state and an elapsedMs
 // taken from the input. Checks what every frame must hold: each word is the sky word or the
 // ground word of a value some heightmap cell holds, and every fast march this processor runs
-// writes the same words as the reference march, and the reference march in
+// writes the same words and the same hit cells as the reference march, and the reference march in
 // software extended arithmetic the same as the x87 one, NaNs and infinities included. Out-of-bounds
 // access and undefined behaviour are left to the sanitizers the target is built with.
 //
@@ -44,6 +44,8 @@ HeightMap heightMap;
 ViewRay rays[kFramePixels];
 std::uint32_t frame[kFramePixels];
 std::uint32_t reference[kFramePixels];
+std::uint16_t hitCells[kFramePixels];
+std::uint16_t referenceCells[kFramePixels];
 
 // Field `index` (0..3) of the header, zero where the input is shorter.
 std::uint32_t Field(const std::uint8_t* data, std::size_t size, int index) {
@@ -92,6 +94,15 @@ void CheckSame(const std::uint32_t* words, const std::uint32_t* expected) {
     }
 }
 
+void CheckSameCells(const std::uint16_t* cells, const std::uint16_t* expected) {
+    for (int i = 0; i < kFramePixels; ++i) {
+        if (cells[i] != expected[i]) {
+            Fail("a fast march's hit cell differs from the reference march's", i, cells[i],
+                 expected[i]);
+        }
+    }
+}
+
 // The table's fast marches that this processor runs, but for `selected`.
 std::vector<MarchEntry> FastMarchesHere(MarchFn selected) {
     std::vector<MarchEntry> marches;
@@ -106,19 +117,26 @@ std::vector<MarchEntry> FastMarchesHere(MarchFn selected) {
 // Every kSoftStride-th ray through the software reference march against `expected`, the words
 // of the reference march: the whole frame would slow fuzzing tenfold.
 constexpr int kSoftStride = 16;
-void CheckSoft(const MarchOrigin& origin, const std::uint32_t* expected) {
+void CheckSoft(const MarchOrigin& origin, const std::uint32_t* expected,
+               const std::uint16_t* expectedCells) {
 #ifdef FLYOVER_X86
     for (int k = 0; k < kFramePixels; k += kSoftStride) {
-        const std::uint32_t word = MarchRayReferenceSoft(rays[k], heightMap.cells, origin).word;
-        if (word != expected[kFramePixels - 1 - k]) {
-            Fail("the software reference march differs from the x87 one", kFramePixels - 1 - k,
-                 word, expected[kFramePixels - 1 - k]);
+        const RayMarch ray = MarchRayReferenceSoft(rays[k], heightMap.cells, origin);
+        const int pixel = PixelOfRay(k, kFramePixels);
+        if (ray.word != expected[pixel]) {
+            Fail("the software reference march differs from the x87 one", pixel, ray.word,
+                 expected[pixel]);
+        }
+        if (ray.cell != expectedCells[pixel]) {
+            Fail("the software reference march's hit cell differs from the x87 one's", pixel,
+                 ray.cell, expectedCells[pixel]);
         }
     }
 #else
     // Here the software reference march is the reference march.
     (void)origin;
     (void)expected;
+    (void)expectedCells;
 #endif
 }
 
@@ -161,14 +179,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RenderFrame(state, elapsedMs, frame);
     CheckWords(frame, held);
-    MarchRaysReference(rays, kFramePixels, heightMap, OriginOf(state.camera), reference);
-    CheckSoft(OriginOf(state.camera), reference);
+    MarchRaysReference(rays, kFramePixels, heightMap, OriginOf(state.camera), reference,
+                       referenceCells);
+    CheckSoft(OriginOf(state.camera), reference, referenceCells);
     if (reachable) {
         CheckSame(frame, reference);
-        // The fast marches SelectMarch leaves aside here as well.
+        // The selected march's hit cells, and the fast marches SelectMarch leaves aside as well.
+        state.march(rays, kFramePixels, heightMap, OriginOf(state.camera), frame, hitCells);
+        CheckSame(frame, reference);
+        CheckSameCells(hitCells, referenceCells);
         for (const MarchEntry& entry : FastMarchesHere(state.march)) {
-            entry.march(rays, kFramePixels, heightMap, OriginOf(state.camera), frame);
+            entry.march(rays, kFramePixels, heightMap, OriginOf(state.camera), frame, nullptr);
             CheckSame(frame, reference);
+            entry.march(rays, kFramePixels, heightMap, OriginOf(state.camera), frame, hitCells);
+            CheckSame(frame, reference);
+            CheckSameCells(hitCells, referenceCells);
         }
         return 0;
     }
@@ -177,13 +202,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The march itself from an arbitrary height as well, through every march.
     MarchOrigin origin = OriginOf(state.camera);
     origin.t = std::bit_cast<float>(extraBits ^ rowBits);
-    state.march(rays, kFramePixels, heightMap, origin, frame);
+    state.march(rays, kFramePixels, heightMap, origin, frame, hitCells);
     CheckWords(frame, held);
-    MarchRaysReference(rays, kFramePixels, heightMap, origin, reference);
+    MarchRaysReference(rays, kFramePixels, heightMap, origin, reference, referenceCells);
     CheckWords(reference, held);
-    CheckSoft(origin, reference);
+    CheckSoft(origin, reference, referenceCells);
     for (const MarchEntry& entry : FastMarchesHere(state.march)) {
-        entry.march(rays, kFramePixels, heightMap, origin, frame);
+        entry.march(rays, kFramePixels, heightMap, origin, frame, hitCells);
         CheckWords(frame, held);
     }
     return 0;

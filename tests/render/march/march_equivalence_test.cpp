@@ -37,6 +37,7 @@ constexpr int kShare = 6;
 constexpr int kFramesPerCase = 1;
 #endif
 constexpr std::uint32_t kGuard = 0xA5A5A5A5u;
+constexpr std::uint16_t kCellGuard = 0xA5A5u;
 constexpr int kGuardWords = 9;
 const float kSwingLow = std::bit_cast<float>(0x3EC90FDBu);   // pi/8
 const float kSwingHigh = std::bit_cast<float>(0x3F96CBE4u);  // 3pi/8
@@ -57,40 +58,61 @@ struct Mismatch {
     std::string first;
 };
 
-// Marches `count` rays with the reference and with every one of `variants`; words, including a
-// few guard words past the end, must agree. Adds the rays left to the reference to `redos`. The
-// report names the first wrong word and every march that wrote one.
+// Adds to `result` the entries of `actual` that differ from `expected`, guard entries included,
+// naming the first wrong one of all (`what` of `march`, and its ray).
+template <class Entry>
+bool CountWrong(const std::vector<Entry>& actual, const std::vector<Entry>& expected,
+                const char* what, const char* march, const ViewRay* rays, int count,
+                MarchOrigin origin, Mismatch& result) {
+    bool wrong = false;
+    for (int i = 0; i < count + kGuardWords; ++i) {
+        if (actual[i] == expected[i]) {
+            continue;
+        }
+        wrong = true;
+        if (result.count++ == 0) {
+            char text[256];
+            const int k = count - 1 - i;
+            const ViewRay ray = k >= 0 ? rays[k] : ViewRay{};
+            std::snprintf(text, sizeof text,
+                          "%s: %s %d is %08X, not %08X; ray x=%a z=%a y=%a zr=%d; "
+                          "t=%a column=%a row=%a",
+                          march, what, i, unsigned{actual[i]}, unsigned{expected[i]}, ray.x, ray.z,
+                          ray.y, ray.zRounded, origin.t, origin.columnPos, origin.rowPos);
+            result.first = text;
+        }
+    }
+    return wrong;
+}
+
+// Marches `count` rays with the reference and with every one of `variants`, each without hit
+// cells and with them; words and cells, including a few guard entries past the end, must agree.
+// Adds the rays left to the reference to `redos`. The report names the first wrong entry and
+// every march that wrote one.
 Mismatch CompareWith(const std::vector<MarchEntry>& variants, const ViewRay* rays, int count,
                      const HeightMap& map, MarchOrigin origin, long long* redos = nullptr) {
     static std::vector<std::uint32_t> expected, actual;
+    static std::vector<std::uint16_t> expectedCells, actualCells;
     expected.assign(count + kGuardWords, kGuard);
-    MarchRaysReference(rays, count, map, origin, expected.data());
+    expectedCells.assign(count + kGuardWords, kCellGuard);
+    MarchRaysReference(rays, count, map, origin, expected.data(), expectedCells.data());
     Mismatch result;
     for (const MarchEntry& variant : variants) {
         actual.assign(count + kGuardWords, kGuard);
         const std::int32_t remarched =
-            variant.march(rays, count, map, origin, actual.data()).remarched;
+            variant.march(rays, count, map, origin, actual.data(), nullptr).remarched;
         if (redos != nullptr) {
             *redos += remarched;
         }
-        bool wrong = false;
-        for (int i = 0; i < count + kGuardWords; ++i) {
-            if (actual[i] == expected[i]) {
-                continue;
-            }
-            wrong = true;
-            if (result.count++ == 0) {
-                char text[256];
-                const int k = count - 1 - i;
-                const ViewRay ray = k >= 0 ? rays[k] : ViewRay{};
-                std::snprintf(text, sizeof text,
-                              "%s: word %d is %08X, not %08X; ray x=%a z=%a y=%a zr=%d; "
-                              "t=%a column=%a row=%a",
-                              variant.name, i, actual[i], expected[i], ray.x, ray.z, ray.y,
-                              ray.zRounded, origin.t, origin.columnPos, origin.rowPos);
-                result.first = text;
-            }
-        }
+        bool wrong =
+            CountWrong(actual, expected, "word", variant.name, rays, count, origin, result);
+        actual.assign(count + kGuardWords, kGuard);
+        actualCells.assign(count + kGuardWords, kCellGuard);
+        variant.march(rays, count, map, origin, actual.data(), actualCells.data());
+        wrong |= CountWrong(actual, expected, "word with cells", variant.name, rays, count, origin,
+                            result);
+        wrong |= CountWrong(actualCells, expectedCells, "hit cell", variant.name, rays, count,
+                            origin, result);
         if (wrong) {
             result.first += std::string{" [wrong: "} + variant.name + "]";
         }
@@ -321,41 +343,59 @@ TEST_F(FastMarch, MatchesTheReferenceOverRandomFlights) {
 
 TEST_F(FastMarch, MatchesTheReferenceOnFullFrames) {
     // Whole frames through RenderFrame: the reference flight, then each fast flight from the same
-    // state, frame for frame.
+    // state, frame for frame, without hit cells and with them. The reference's own cells hold the
+    // grey of each ground word, and sky has cell 0.
     Random random{2};
     static HeightMap map;
     static std::uint32_t actual[kFramePixels];
+    static std::uint16_t actualCells[kFramePixels];
     std::vector<std::uint32_t> expected(kFramesPerCase * kFramePixels);
+    std::vector<std::uint16_t> expectedCells(kFramesPerCase * kFramePixels);
     std::vector<ViewRay> table(kFramePixels);
     for (const FrameCase& c : kFrameCases) {
         FillMap(random, c, map);
         const CameraState start{0.0f, c.rowPos, 0.0f, c.bobPhase};
         RenderState reference(table.data(), map, MarchRaysReference, start);
         for (int frame = 0; frame < kFramesPerCase; ++frame) {
+            reference.hitCells = expectedCells.data() + frame * kFramePixels;
             RenderFrame(reference, c.elapsedMs + 20 * frame,
                         expected.data() + frame * kFramePixels);
         }
+        int unlike = 0;
+        for (int i = 0; i < kFramesPerCase * kFramePixels; ++i) {
+            const std::uint16_t cell = expectedCells[i];
+            unlike +=
+                expected[i] == kSkyWord ? cell != 0 : expected[i] != GroundWord(map.cells[cell]);
+        }
+        EXPECT_EQ(unlike, 0) << c.name << ": reference cells unlike their words";
         for (const MarchEntry& variant : FastMarches()) {
-            RenderState fast(table.data(), map, variant.march, start);
-            int mismatches = 0;
-            for (int frame = 0; frame < kFramesPerCase; ++frame) {
-                RenderFrame(fast, c.elapsedMs + 20 * frame, actual);
-                for (int i = 0; i < kFramePixels; ++i) {
-                    mismatches += expected[frame * kFramePixels + i] != actual[i];
-                }
-                if (c.fill >= 0) {
-                    // Every word is the sky or the one grey, and there is ground in view.
-                    const std::uint32_t grey = GroundWord(static_cast<std::uint32_t>(c.fill));
-                    int ground = 0, other = 0;
-                    for (const std::uint32_t word : actual) {
-                        ground += word == grey;
-                        other += word != grey && word != kSkyWord;
+            for (const bool withCells : {false, true}) {
+                RenderState fast(table.data(), map, variant.march, start);
+                fast.hitCells = withCells ? actualCells : nullptr;
+                int mismatches = 0, wrongCells = 0;
+                for (int frame = 0; frame < kFramesPerCase; ++frame) {
+                    RenderFrame(fast, c.elapsedMs + 20 * frame, actual);
+                    for (int i = 0; i < kFramePixels; ++i) {
+                        mismatches += expected[frame * kFramePixels + i] != actual[i];
+                        wrongCells +=
+                            withCells && expectedCells[frame * kFramePixels + i] != actualCells[i];
                     }
-                    EXPECT_GT(ground, 0) << c.name;
-                    EXPECT_EQ(other, 0) << c.name;
+                    if (c.fill >= 0) {
+                        // Every word is the sky or the one grey, and there is ground in view.
+                        const std::uint32_t grey = GroundWord(static_cast<std::uint32_t>(c.fill));
+                        int ground = 0, other = 0;
+                        for (const std::uint32_t word : actual) {
+                            ground += word == grey;
+                            other += word != grey && word != kSkyWord;
+                        }
+                        EXPECT_GT(ground, 0) << c.name;
+                        EXPECT_EQ(other, 0) << c.name;
+                    }
                 }
+                const char* with = withCells ? ", with cells" : "";
+                EXPECT_EQ(mismatches, 0) << c.name << " (" << variant.name << with << ")";
+                EXPECT_EQ(wrongCells, 0) << c.name << " (" << variant.name << with << ")";
             }
-            EXPECT_EQ(mismatches, 0) << c.name << " (" << variant.name << ")";
         }
     }
 }
@@ -654,7 +694,8 @@ TEST_F(FastMarch, CountsOfSamplesPassedOverAndWindowsRead) {
         std::fill(std::begin(map.cells), std::end(map.cells), fill);
         FindWindowMaxima(map);
         for (const MarchEntry& variant : FastMarches()) {
-            const MarchStats stats = variant.march(rays.data(), 64, map, origin, words.data());
+            const MarchStats stats =
+                variant.march(rays.data(), 64, map, origin, words.data(), nullptr);
             const bool avx2 = variant.lanes == 8;
             const std::int64_t skipped = fill == 0 ? (avx2 ? 28 : 31) : 0;
             EXPECT_EQ(stats.remarched, 0) << variant.name;
@@ -678,8 +719,8 @@ TEST_F(FastMarch, LooksForSamplesToPassOverOnlyWhileItPays) {
         FindWindowMaxima(map);
         for (const MarchEntry& variant : FastMarches()) {
             std::vector<std::uint32_t> words(rays.size());
-            const MarchStats stats = variant.march(rays.data(), count, map,
-                                                   MarchOrigin{16.0f, 0.25f, 0.25f}, words.data());
+            const MarchStats stats = variant.march(
+                rays.data(), count, map, MarchOrigin{16.0f, 0.25f, 0.25f}, words.data(), nullptr);
             const std::int64_t everyBlock = count / 8 * (variant.lanes == 8 ? 8 : 11);
             if (fill == 0) {
                 EXPECT_EQ(stats.windowTests, everyBlock) << variant.name;
@@ -720,16 +761,20 @@ TEST_F(FastMarch, EveryReferenceFormMatchesTheX87) {
     Random random{9};
     static HeightMap map;
     static std::uint32_t expected[kFramePixels], actual[kFramePixels];
+    static std::uint16_t expectedCells[kFramePixels], actualCells[kFramePixels];
     std::vector<ViewRay> table(kFramePixels);
     for (const FrameCase& c : kFrameCases) {
         FillMap(random, c, map);
         RenderState x87(table.data(), map, MarchRaysReferenceX87,
                         {0.0f, c.rowPos, 0.0f, c.bobPhase});
+        x87.hitCells = expectedCells;
         RenderFrame(x87, c.elapsedMs, expected);
         for (const MarchEntry& other : others) {
-            other.march(table.data(), kFramePixels, map, OriginOf(x87.camera), actual);
+            other.march(table.data(), kFramePixels, map, OriginOf(x87.camera), actual, actualCells);
             EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), actual))
                 << c.name << " (" << other.name << ")";
+            EXPECT_TRUE(std::equal(std::begin(expectedCells), std::end(expectedCells), actualCells))
+                << c.name << " (" << other.name << ", hit cells)";
         }
     }
     const OddInputs odd = MakeOddInputs(random);
@@ -757,7 +802,8 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
         RandomRays(random, tables[i]);
         origins[i] = OriginOf(RandomCamera(random));
         expected[i].resize(kFramePixels);
-        MarchRaysReference(tables[i].data(), kFramePixels, maps[i], origins[i], expected[i].data());
+        MarchRaysReference(tables[i].data(), kFramePixels, maps[i], origins[i], expected[i].data(),
+                           nullptr);
     }
     for (const MarchEntry& variant : FastMarches()) {
         int mismatches[kThreads] = {};
@@ -767,8 +813,8 @@ TEST_F(FastMarch, ThreadsMarchingAtOnceDoNotDisturbEachOther) {
                 SetExtendedPrecision();
                 std::vector<std::uint32_t> words(kFramePixels);
                 for (int round = 0; round < 6; ++round) {
-                    variant.march(tables[i].data(), kFramePixels, maps[i], origins[i],
-                                  words.data());
+                    variant.march(tables[i].data(), kFramePixels, maps[i], origins[i], words.data(),
+                                  nullptr);
                     mismatches[i] += words != expected[i];
                 }
             });
