@@ -8,11 +8,13 @@
 #include "terrain/map.h"
 
 // One built-in terrain: its name (lower-case letters, digits and '-', at most 32 characters),
-// what it is in a few words, and how its detail image is made.
+// what it is in a few words, how its detail image is made, and the name of the palette it is
+// shown in by default (render/colour.h).
 struct BuiltinTerrain {
     const char* name;
     const char* what;
     void (*make)(DetailImage& image);
+    const char* palette;
 };
 
 // Every built-in terrain, the shipped one first.
