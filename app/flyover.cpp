@@ -14,11 +14,11 @@ namespace {
 constexpr std::int32_t kWindowX = 0;
 constexpr std::int32_t kWindowY = 0;
 
+}  // namespace
+
 bool OpenProgramWindow(void*) {
     return OpenDisplay(kWindowX, kWindowY, kFrameWidth, kFrameHeight);
 }
-
-}  // namespace
 
 FlightStart StartProgramFlight(Flight& flight, NoDetail otherwise,
                                void (*make)(DetailImage& image)) {

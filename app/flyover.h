@@ -13,6 +13,10 @@
 FlightStart StartProgramFlight(Flight& flight, NoDetail otherwise,
                                void (*make)(DetailImage& image) = nullptr);
 
+// Opens the program's window, frame-sized at the top-left corner of the screen; an OpenDisplayStep
+// (its context unused).
+bool OpenProgramWindow(void* context);
+
 // Runs the whole flight, started by StartProgramFlight, until Escape; returns the exit code (0,
 // or 1 when the platform has no display to open).
 int RunFlyover();

@@ -8,8 +8,11 @@ FrameLoop StartFrameLoop() {
     return {startTick, startTick};
 }
 
-bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render,
-                  void* context) {
+namespace {
+
+// One pass, the frame presented before or after it is drawn.
+bool RunPass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render, void* context,
+             bool drawFirst) {
     if (QuitRequested()) {
         return false;
     }
@@ -17,10 +20,27 @@ bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn ren
     if (!FrameDue(nowTick, loop.lastFrameTick)) {
         return true;
     }
-    PresentFrame(framebuffer);
+    if (!drawFirst) {
+        PresentFrame(framebuffer);
+    }
     render(context, static_cast<std::int32_t>(nowTick - loop.startTick));
+    if (drawFirst) {
+        PresentFrame(framebuffer);
+    }
     loop.lastFrameTick = nowTick;
     return true;
+}
+
+}  // namespace
+
+bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render,
+                  void* context) {
+    return RunPass(loop, framebuffer, render, context, false);
+}
+
+bool RunShowingFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render,
+                         void* context) {
+    return RunPass(loop, framebuffer, render, context, true);
 }
 
 void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context) {

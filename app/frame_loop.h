@@ -33,6 +33,11 @@ inline std::uint32_t NextFrameTick(const FrameLoop& loop) {
 // `framebuffer` and calls render, and returns true.
 bool RunFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render, void* context);
 
+// RunFramePass drawing first: when a frame is due, calls render and then presents `framebuffer`,
+// so that the window shows the frame just drawn (a steered flight's answer to its keys).
+bool RunShowingFramePass(FrameLoop& loop, const std::uint32_t* framebuffer, FrameFn render,
+                         void* context);
+
 // Reads the start tick, then busy-polls until QuitRequested(), making each frame when it is due.
 void RunFrameLoop(const std::uint32_t* framebuffer, FrameFn render, void* context);
 

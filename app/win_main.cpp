@@ -1,8 +1,11 @@
-// The program's entry as a Windows GUI-subsystem program; it reads none of its arguments.
+// The program's entry as a Windows GUI-subsystem program.
 #include <windows.h>
 
-#include "app/flyover.h"
+#include <cstdlib>
+
+#include "app/flyover_command.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return RunFlyover();
+    // NOTE: the C runtime splits the command line into __argc and __argv as for main().
+    return RunFlyoverCommand(__argc, __argv, nullptr);
 }

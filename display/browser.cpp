@@ -11,6 +11,9 @@ extern "C" {
 bool FlyoverOpenCanvas(std::int32_t width, std::int32_t height);
 void FlyoverPutImage(const std::uint8_t* rgba);
 bool FlyoverQuitRequested();
+double FlyoverSteerAxis(std::int32_t axis);
+void FlyoverReportMode(std::int32_t mode);
+std::uint32_t FlyoverSteerKeysDown();
 double FlyoverNow();
 void FlyoverReportFrame(std::uint32_t tick, std::uint32_t presentedImage,
                         std::int32_t presentedElapsedMs, double renderMs);
@@ -57,6 +60,14 @@ bool QuitRequested() {
     return FlyoverQuitRequested();
 }
 
+std::uint32_t SteerKeysDown() {
+    return FlyoverSteerKeysDown();
+}
+
+double ReadSteerAxis(SteerAxis axis) {
+    return FlyoverSteerAxis(static_cast<std::int32_t>(axis));
+}
+
 std::uint32_t TickAtPreciseMs(double ms) {
     // Whole milliseconds, wrapping modulo 2^32 like the platforms' tick counters.
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
@@ -84,4 +95,8 @@ void ReportFrame(std::uint32_t tick, std::uint32_t presentedImage, std::int32_t 
 
 void ReportFlightEnded() {
     FlyoverReportEnded();
+}
+
+void ReportFlightMode(FlightMode mode) {
+    FlyoverReportMode(static_cast<std::int32_t>(mode));
 }

@@ -38,7 +38,8 @@ enum SteerKey : std::uint32_t {
 };
 
 // The steering keys held down at the moment of the call, while the program's own window has the
-// keyboard focus; 0 while it has not, and always in backends that are not steered.
+// keyboard focus; 0 while it has not, and always in backends that are not steered. Only a steered
+// flight asks, and from its first call on the window's title says it is steered.
 std::uint32_t SteerKeysDown();
 
 // Milliseconds from an arbitrary origin, only moving forward, wrapping modulo 2^32.

@@ -38,6 +38,11 @@ bool QuitRequested() {
     return d.escape ? d.escape() : false;
 }
 
+std::uint32_t SteerKeysDown() {
+    HeadlessDisplay& d = Headless();
+    return d.steerKeys ? d.steerKeys() : 0;
+}
+
 std::uint32_t ReadTick() {
     HeadlessDisplay& d = Headless();
     const std::uint32_t call = d.tickCalls++;

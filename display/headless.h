@@ -1,4 +1,4 @@
-// The headless backend: no window, a scripted clock and key, and a record of what was shown.
+// The headless backend: no window, a scripted clock and keys, and a record of what was shown.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ struct HeadlessDisplay {
     std::function<std::uint32_t()> tick;
     // Each QuitRequested call returns escape(); the default never presses it.
     std::function<bool()> escape;
+    // Each SteerKeysDown call returns steerKeys(); the default holds none.
+    std::function<std::uint32_t()> steerKeys;
     // Each SleepUntilTick call passes its tick to sleep(); the default returns at once.
     std::function<void(std::uint32_t)> sleep;
     // A copy of the framebuffer at each presentation, in order, kept while recordFrames is set.

@@ -1,4 +1,4 @@
-// The backend to copy for a new platform: display/display.h's five calls, each with the least
+// The backend to copy for a new platform: display/display.h's six calls, each with the least
 // body that keeps its contract where there is no display (the programs start, say so, and end
 // with code 1). It is built and run with the tests so that it keeps up with the contract; no
 // program links it.
@@ -23,6 +23,8 @@
 // - PresentFrame: the framebuffer into the window, turned top row first where the platform wants.
 // - QuitRequested: Escape down now (wherever the focus is, where the platform shows that), and
 //   from the window's close on.
+// - SteerKeysDown: the steering keys held while the program's window has the keyboard focus, and
+//   the window titled as steered from the first call on.
 // - ReadTick: a monotonic millisecond count.
 // - SleepUntilTick: the wait until a tick, ending early on the window's events.
 // A platform that also hosts a screensaver adds ChooseSaverTarget in a header of its own
@@ -49,6 +51,11 @@ void PresentFrame(const std::uint32_t* framebuffer) {
 bool QuitRequested() {
     // With no window there is nothing to fly in: as if it had been closed.
     return true;
+}
+
+std::uint32_t SteerKeysDown() {
+    // No window, so no keys to steer by.
+    return 0;
 }
 
 std::uint32_t ReadTick() {

@@ -13,6 +13,29 @@ namespace {
 // kept for the whole run.
 BITMAPINFO frameHeader;
 HDC deviceContext;
+HWND programWindow;
+// Set by the first SteerKeysDown call, which titles the window as steered.
+bool steered = false;
+
+struct VirtualKey {
+    int code;
+    std::uint32_t key;
+};
+
+// The keys for each steering key: the main keyboard's '+' key (with or without Shift) and the
+// keypad's count as Faster, either '-' key as Slower.
+constexpr VirtualKey kVirtualKeys[] = {
+    {VK_LEFT, kKeyLeft},       {'A', kKeyLeft},           {VK_RIGHT, kKeyRight},
+    {'D', kKeyRight},          {VK_UP, kKeyClimb},        {'W', kKeyClimb},
+    {VK_DOWN, kKeyDive},       {'S', kKeyDive},           {VK_PRIOR, kKeyLookUp},
+    {'E', kKeyLookUp},         {VK_NEXT, kKeyLookDown},   {'Q', kKeyLookDown},
+    {VK_OEM_PLUS, kKeyFaster}, {VK_ADD, kKeyFaster},      {VK_OEM_MINUS, kKeySlower},
+    {VK_SUBTRACT, kKeySlower}, {VK_SPACE, kKeyAutomatic},
+};
+
+bool KeyDown(int code) {
+    return (static_cast<std::uint16_t>(GetAsyncKeyState(code)) & 0x8000u) != 0;
+}
 std::int32_t frameWidth;
 std::int32_t frameHeight;
 
@@ -28,6 +51,7 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
                         y, width, height, nullptr, nullptr, nullptr, nullptr);
     // A failed creation passes a null handle on, which gives the screen's device context.
     deviceContext = GetDC(window);
+    programWindow = window;
 
     frameWidth = width;
     frameHeight = height;
@@ -42,7 +66,24 @@ void PresentFrame(const std::uint32_t* framebuffer) {
 }
 
 bool QuitRequested() {
-    return (static_cast<std::uint16_t>(GetAsyncKeyState(VK_ESCAPE)) & 0x8000u) != 0;
+    return KeyDown(VK_ESCAPE);
+}
+
+std::uint32_t SteerKeysDown() {
+    if (!steered) {
+        SetWindowTextW(programWindow, L"flyover \u2014 steering");
+        steered = true;
+    }
+    // NOTE: GetAsyncKeyState sees the keys wherever the focus is, so they count only while the
+    // program's window is the foreground one.
+    if (programWindow == nullptr || GetForegroundWindow() != programWindow) {
+        return 0;
+    }
+    std::uint32_t mask = 0;
+    for (const VirtualKey& entry : kVirtualKeys) {
+        mask |= KeyDown(entry.code) ? entry.key : 0;
+    }
+    return mask;
 }
 
 void SleepUntilTick(std::uint32_t tick) {

@@ -274,6 +274,11 @@ bool QuitRequested() {
     return ended;
 }
 
+std::uint32_t SteerKeysDown() {
+    // A screensaver is watched, not steered.
+    return 0;
+}
+
 void SleepUntilTick(std::uint32_t tick) {
     const std::int32_t ms = static_cast<std::int32_t>(tick - ReadTick());
     // NOTE: the wait and GetTickCount both move in steps of the system timer (about 15.6 ms

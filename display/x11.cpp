@@ -6,8 +6,11 @@
 
 #include "display/display.h"
 #include "display/x11_connection.h"
+#include "display/x11_end_signals.h"
 #include "display/x11_keys.h"
 #include "display/x11_sleep.h"
+#include "display/x11_steer_keys.h"
+#include "display/x11_title.h"
 #include "display/x11_window.h"
 
 namespace {
@@ -17,6 +20,9 @@ TopWindow window;
 GC gc = nullptr;
 XImage image{};
 EscapeWatch escapeWatch;
+SteerKeyWatch steerWatch;
+// Set by the first SteerKeysDown call, which titles the window as steered.
+bool steered = false;
 // Set once the connection to the X server is gone; nothing more is asked of it then.
 bool connectionLost = false;
 
@@ -54,6 +60,17 @@ bool FindFramebufferVisual(XVisualInfo& found) {
     return true;
 }
 
+// Takes in every event the server has sent so far.
+void TakeEvents(std::uint32_t now) {
+    while (!connectionLost && XEventsQueued(display, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        TakeKeyEvent(display, escapeWatch, event);
+        TakeSteerKeyEvent(display, steerWatch, event);
+        TakeWindowEvent(window, event, now);
+    }
+}
+
 }  // namespace
 
 bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
@@ -73,6 +90,7 @@ bool OpenDisplay(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
     WatchConnectionLoss(display, connectionLost);
     CreateTopWindow(display, visual, x, y, width, height, window);
     gc = XCreateGC(display, window.id, 0, nullptr);
+    StartSteerKeyWatch(display, window.id, steerWatch);
 
     // The image describes the framebuffer itself; PresentFrame points it at the words each time.
     image.width = width;
@@ -112,16 +130,24 @@ void PresentFrame(const std::uint32_t* framebuffer) {
 
 bool QuitRequested() {
     const std::uint32_t now = ReadTick();
-    while (!connectionLost && XEventsQueued(display, QueuedAfterReading) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        TakeKeyEvent(display, escapeWatch, event);
-        TakeWindowEvent(window, event, now);
-    }
+    TakeEvents(now);
     if (!connectionLost) {
         KeepFramePlaced(display, window, now);
     }
-    return connectionLost || window.closeRequested || EscapeHeld(escapeWatch);
+    // An end signal counts only where the program asked for it (WatchEndSignals).
+    return connectionLost || window.closeRequested || EscapeHeld(escapeWatch) || EndSignalled();
+}
+
+std::uint32_t SteerKeysDown() {
+    if (connectionLost) {
+        return 0;
+    }
+    if (!steered) {
+        SetSteeredWindowTitle(display, window.id);
+        steered = true;
+    }
+    TakeEvents(ReadTick());
+    return SteerKeysHeld(steerWatch);
 }
 
 void SleepUntilTick(std::uint32_t tick) {

@@ -9,21 +9,32 @@
 namespace {
 
 void FindEscapeKeycodes(Display* display, EscapeWatch& watch) {
-    int minKeycode = 0;
-    int maxKeycode = 0;
-    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
-    int symbolsPerKeycode = 0;
-    KeySym* symbols = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode),
-                                          maxKeycode - minKeycode + 1, &symbolsPerKeycode);
+    KeyboardSymbols symbols;
+    ReadKeyboardSymbols(display, symbols);
     for (int keycode = 0; keycode < 256; ++keycode) {
-        watch.isEscape[keycode] = symbols != nullptr && keycode >= minKeycode &&
-                                  keycode <= maxKeycode &&
-                                  symbols[(keycode - minKeycode) * symbolsPerKeycode] == XK_Escape;
+        watch.isEscape[keycode] = symbols.levels[keycode][0] == XK_Escape;
     }
-    XFree(symbols);
 }
 
 }  // namespace
+
+void ReadKeyboardSymbols(Display* display, KeyboardSymbols& symbols) {
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    KeySym* mapping = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode),
+                                          maxKeycode - minKeycode + 1, &perKeycode);
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        for (int level = 0; level < 2; ++level) {
+            const bool mapped = mapping != nullptr && keycode >= minKeycode &&
+                                keycode <= maxKeycode && level < perKeycode;
+            symbols.levels[keycode][level] =
+                mapped ? mapping[(keycode - minKeycode) * perKeycode + level] : NoSymbol;
+        }
+    }
+    XFree(mapping);
+}
 
 void TakeKeyEvent(Display* display, EscapeWatch& watch, XEvent& event) {
     if (event.type == MappingNotify) {

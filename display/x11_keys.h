@@ -9,6 +9,14 @@ struct EscapeWatch {
     bool down[256] = {};      // keycodes down, as last reported
 };
 
+// The first two symbols (unshifted and shifted) of every keycode, NoSymbol where it has none.
+struct KeyboardSymbols {
+    KeySym levels[256][2];
+};
+
+// Reads the server's keyboard mapping into `symbols`.
+void ReadKeyboardSymbols(Display* display, KeyboardSymbols& symbols);
+
 // Selects raw key events of every keyboard on the root window and seeds the key state from the
 // server once; false, after one line on standard error, when the server lacks XInput 2.
 bool StartEscapeWatch(Display* display, EscapeWatch& watch);

@@ -284,6 +284,11 @@ bool QuitRequested() {
     return saver.endRequested || connectionLost || EndSignalled();
 }
 
+std::uint32_t SteerKeysDown() {
+    // A screensaver is watched, not steered.
+    return 0;
+}
+
 void SleepUntilTick(std::uint32_t tick) {
     if (connectionLost || saver.endRequested || !BeginServerWait()) {
         return;

@@ -22,6 +22,7 @@ TEST(TemplateBackend, WithoutADisplaySaysSoInOneLineAndAsksToEnd) {
     const std::uint32_t framebuffer[1] = {0};
     PresentFrame(framebuffer);
     EXPECT_TRUE(QuitRequested());
+    EXPECT_EQ(SteerKeysDown(), 0u);
 }
 
 TEST(TemplateBackend, SleepReachesItsTickAndPassedTicksDoNotSleep) {

@@ -50,6 +50,7 @@ answers)
     mkdir "$X11_TEST_DIR/alone"
     cp "$FLYOVER" "$X11_TEST_DIR/alone/flyover"
     # program | display | arguments | exit code | what standard output starts with | stderr lines
+    # (or "unknown": the one line for an unknown option)
     while IFS='|' read -r program display arguments expected out errors; do
         read -r -a args <<<"$arguments"
         [[ $program == alone ]] && program=$X11_TEST_DIR/alone/flyover || program=$FLYOVER
@@ -66,11 +67,9 @@ answers)
         [[ $(head -n 1 "$X11_TEST_DIR/stdout") == "$out"* ]] ||
             fail "$what: standard output is: $(<"$X11_TEST_DIR/stdout")"
         [[ -n $out || ! -s "$X11_TEST_DIR/stdout" ]] || fail "$what: output on stdout"
-        if [[ $errors == usage ]]; then
-            if ! grep -q "^flyover: unknown argument '-x'$" "$X11_TEST_DIR/stderr" ||
-                ! grep -q '^Usage: flyover' "$X11_TEST_DIR/stderr"; then
+        if [[ $errors == unknown ]]; then
+            [[ $(<"$X11_TEST_DIR/stderr") == "flyover: unknown option '-x' (try --help)" ]] ||
                 fail "$what: stderr is: $(<"$X11_TEST_DIR/stderr")"
-            fi
         else
             [[ $(wc -l <"$X11_TEST_DIR/stderr") -eq $errors ]] ||
                 fail "$what: stderr is: $(<"$X11_TEST_DIR/stderr")"
@@ -80,8 +79,8 @@ answers)
 alone|set|--help|0|Usage: flyover|0
 alone|set|-h|0|Usage: flyover|0
 alone|set|--version|0|flyover $version|0
-alone|set|-x|2||usage
-alone|set|--version -x|2||usage
+alone|set|-x|2||unknown
+alone|set|--version -x|2||unknown
 alone|unset|--help|0|Usage: flyover|0
 alone|unset||1||1
 beside|unset||1||1
