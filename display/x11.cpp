@@ -144,6 +144,7 @@ std::uint32_t SteerKeysDown() {
     }
     if (!steered) {
         SetSteeredWindowTitle(display, window.id);
+        XFlush(display);
         steered = true;
     }
     TakeEvents(ReadTick());

@@ -1,5 +1,6 @@
 // The X11 backend against a live X server: where each framebuffer word lands on the screen, how
-// the Escape state follows the keyboard wherever the focus is, and the tick.
+// the Escape state follows the keyboard wherever the focus is, the steering keys while the window
+// has the focus, and the tick.
 // NOTE: GoogleTest comes before the X headers, whose None and Bool macros would break it.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "display/display.h"
@@ -36,6 +38,44 @@ bool EscapeSettlesTo(bool wanted) {
         down = QuitRequested();
     }
     return down;
+}
+
+// Polls SteerKeysDown until it answers `wanted`, for up to two seconds; returns the last answer.
+std::uint32_t SteerKeysSettleTo(std::uint32_t wanted) {
+    std::uint32_t down = SteerKeysDown();
+    for (int i = 0; i < 200 && down != wanted; ++i) {
+        usleep(10000);
+        down = SteerKeysDown();
+    }
+    return down;
+}
+
+// The program's window: the root's child of class "flyover".
+Window ProgramWindow() {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = None;
+    XQueryTree(user, DefaultRootWindow(user), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && found == None; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(user, children[i], &hint) != 0) {
+            if (std::string(hint.res_name) == "flyover") {
+                found = children[i];
+            }
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+// Gives `window` the keyboard focus and waits until the server has done so.
+void Focus(Window window) {
+    XSetInputFocus(user, window, RevertToParent, CurrentTime);
+    XSync(user, False);
 }
 
 // Polls QuitRequested for a tenth of a second; true if it ever answered down.
@@ -126,6 +166,106 @@ TEST_F(X11Display, EscapePressedAndReleasedBetweenPollsIsNotSeen) {
     SetKey(XK_Escape, false);
     usleep(50000);
     EXPECT_FALSE(QuitRequested());
+}
+
+TEST_F(X11Display, SteerKeysCountOnlyWhileTheWindowHasTheFocus) {
+    const Window ours = ProgramWindow();
+    ASSERT_NE(ours, None);
+    const Window other =
+        XCreateSimpleWindow(user, DefaultRootWindow(user), 400, 400, 50, 50, 0, 0, 0);
+    XMapWindow(user, other);
+    Focus(other);
+    SetKey(XK_Left, true);
+    usleep(100000);
+    EXPECT_EQ(SteerKeysDown(), 0u) << "a key typed into another window counts";
+    SetKey(XK_Left, false);
+
+    // The first call titled the window as steered.
+    char* title = nullptr;
+    ASSERT_NE(XFetchName(user, ours, &title), 0);
+    EXPECT_STREQ(title, "flyover - steering");
+    XFree(title);
+
+    Focus(ours);
+    SetKey(XK_Left, true);
+    SetKey(XK_w, true);
+    EXPECT_EQ(SteerKeysSettleTo(kKeyLeft | kKeyClimb), kKeyLeft | kKeyClimb);
+    SetKey(XK_Left, false);
+    EXPECT_EQ(SteerKeysSettleTo(kKeyClimb), kKeyClimb);
+    // The focus goes while W is held: its release is never reported here, and it counts no more.
+    Focus(other);
+    EXPECT_EQ(SteerKeysSettleTo(0), 0u);
+    SetKey(XK_w, false);
+    Focus(ours);
+    EXPECT_EQ(SteerKeysSettleTo(0), 0u);
+
+    XDestroyWindow(user, other);
+    XSync(user, False);
+}
+
+TEST_F(X11Display, EachSteeringKeyStandsForItsControl) {
+    struct KeyCase {
+        KeySym symbol;
+        bool shifted;
+        std::uint32_t key;
+    };
+    // On the server's US keyboard '+' is Shift and '=', and the '=' key counts without Shift too.
+    const KeyCase cases[] = {
+        {XK_Left, false, kKeyLeft},
+        {XK_a, false, kKeyLeft},
+        {XK_Right, false, kKeyRight},
+        {XK_d, false, kKeyRight},
+        {XK_Up, false, kKeyClimb},
+        {XK_w, false, kKeyClimb},
+        {XK_Down, false, kKeyDive},
+        {XK_s, false, kKeyDive},
+        {XK_Page_Up, false, kKeyLookUp},
+        {XK_e, false, kKeyLookUp},
+        {XK_Page_Down, false, kKeyLookDown},
+        {XK_q, false, kKeyLookDown},
+        {XK_equal, true, kKeyFaster},
+        {XK_equal, false, kKeyFaster},
+        {XK_KP_Add, false, kKeyFaster},
+        {XK_minus, false, kKeySlower},
+        {XK_KP_Subtract, false, kKeySlower},
+        {XK_space, false, kKeyAutomatic},
+        {XK_a, true, kKeyLeft},
+        {XK_x, false, 0},
+    };
+    Focus(ProgramWindow());
+    for (const KeyCase& c : cases) {
+        ASSERT_NE(XKeysymToKeycode(user, c.symbol), 0) << XKeysymToString(c.symbol);
+        if (c.shifted) {
+            SetKey(XK_Shift_L, true);
+        }
+        SetKey(c.symbol, true);
+        if (c.key == 0) {
+            usleep(100000);
+        }
+        EXPECT_EQ(SteerKeysSettleTo(c.key), c.key) << XKeysymToString(c.symbol);
+        SetKey(c.symbol, false);
+        // Shift let go first or last, the key's release counts all the same.
+        if (c.shifted) {
+            SetKey(XK_Shift_L, false);
+        }
+        EXPECT_EQ(SteerKeysSettleTo(0), 0u) << XKeysymToString(c.symbol);
+    }
+}
+
+TEST_F(X11Display, AHeldKeyStaysDownThroughItsAutoRepeat) {
+    Focus(ProgramWindow());
+    SetKey(XK_Right, true);
+    ASSERT_EQ(SteerKeysSettleTo(kKeyRight), kKeyRight);
+    // Held well past the server's repeat delay (Xvfb's is 660 ms, then 25 repeats a second),
+    // polled as a frame loop does.
+    bool dropped = false;
+    for (int i = 0; i < 150; ++i) {
+        usleep(10000);
+        dropped = dropped || SteerKeysDown() != kKeyRight;
+    }
+    EXPECT_FALSE(dropped) << "the server's auto-repeat let the key go";
+    SetKey(XK_Right, false);
+    EXPECT_EQ(SteerKeysSettleTo(0), 0u);
 }
 
 TEST_F(X11Display, EveryWordLandsAtItsPointTopRowFirstWithTheTopByteIgnored) {
