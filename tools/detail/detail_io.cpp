@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "terrain/picture_colour.h"
 #include "terrain/picture_grey.h"
 #include "tools/common/output_file.h"
 #include "tools/common/streams.h"
@@ -20,7 +21,8 @@ constexpr std::size_t kMaxPictureFileBytes = std::size_t{512} << 20;
 
 // The grey picture of a picture file read whole: `count` bytes of `format`, from `name`.
 bool GreyFromFile(const std::string& name, const std::uint8_t* bytes, std::size_t count,
-                  PictureFormat format, std::uint8_t* picture, std::string& error) {
+                  PictureFormat format, std::uint8_t* picture, std::uint8_t* colour,
+                  std::string& error) {
     if (count > kMaxPictureFileBytes) {
         error = name + " holds more than 512 MiB, more than any picture within the size limits";
         return false;
@@ -31,13 +33,16 @@ bool GreyFromFile(const std::string& name, const std::uint8_t* bytes, std::size_
         return false;
     }
     MakePictureGrey(decoded.rgba.data(), decoded.width, decoded.height, picture);
+    if (colour != nullptr) {
+        MakePictureColour(decoded.rgba.data(), decoded.width, decoded.height, colour);
+    }
     return true;
 }
 
 }  // namespace
 
 bool ReadPicture(const std::string& path, std::FILE* in, std::uint8_t* picture,
-                 std::string& error) {
+                 std::uint8_t* colour, std::string& error) {
     const bool fromStdin = path == "-";
     const std::string name = fromStdin ? std::string("standard input") : "'" + path + "'";
     if (fromStdin && !SetBinaryInput(in)) {
@@ -69,7 +74,7 @@ bool ReadPicture(const std::string& path, std::FILE* in, std::uint8_t* picture,
         return false;
     }
     if (format != PictureFormat::kNone) {
-        return GreyFromFile(name, bytes.data(), count, format, picture, error);
+        return GreyFromFile(name, bytes.data(), count, format, picture, colour, error);
     }
     if (count != kMapCells) {
         const std::string held = count > kMapCells ? "more than 65,536 bytes"
@@ -80,17 +85,36 @@ bool ReadPicture(const std::string& path, std::FILE* in, std::uint8_t* picture,
         return false;
     }
     std::copy(bytes.begin(), bytes.begin() + kMapCells, picture);
+    if (colour != nullptr) {
+        GreyColourMap(picture, colour);
+    }
     return true;
 }
 
-bool WriteDetailImage(const std::string& path, const DetailImage& image, std::FILE* out,
-                      std::string& error) {
-    OutputFile file;
-    if (!OpenOutputFile("", path, out, file, error) ||
-        !WriteOutputFile(file, image.cells, sizeof image.cells, error) ||
-        !CommitOutputFile(file, error)) {
-        DiscardOutputFile(file);
-        return false;
+bool WriteDetailOutputs(const DetailOutput* outputs, int count, std::FILE* out,
+                        std::string& error) {
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            if (SameOutput(outputs[i].path, outputs[j].path, out)) {
+                error = "two outputs name the same file " + outputs[j].path;
+                return false;
+            }
+        }
     }
-    return true;
+    std::vector<OutputFile> files(static_cast<std::size_t>(count));
+    bool written = true;
+    for (int i = 0; i < count && written; ++i) {
+        written = OpenOutputFile(outputs[i].label, outputs[i].path, out, files[i], error) &&
+                  WriteOutputFile(files[i], outputs[i].bytes, outputs[i].size, error) &&
+                  CloseOutputFile(files[i], error);
+    }
+    for (int i = 0; i < count && written; ++i) {
+        written = CommitOutputFile(files[i], error);
+    }
+    if (!written) {
+        for (OutputFile& file : files) {
+            DiscardOutputFile(file);
+        }
+    }
+    return written;
 }

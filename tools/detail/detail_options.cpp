@@ -13,7 +13,10 @@ struct DetailCommand {
     DetailOptions options;
     bool haveOutput = false;
     bool noiseFlagGiven = false;  // --seed or --octaves, which shape noise only
+    bool rangeFlagGiven = false;  // --low or --high, which a style's fixed recipe has no use for
 };
+
+constexpr std::string_view kListStyles = "list";
 
 const OptionFlag<DetailCommand> kFlags[] = {
     {"--seed", "N", "the noise seed, 0 to 4294967295 (default 4)",
@@ -37,13 +40,38 @@ const OptionFlag<DetailCommand> kFlags[] = {
     {"--low", "N",
      "the terrain height aimed at for the lowest noise or a black pixel, 0 to 255 (default 64)",
      [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
+         c.rangeFlagGiven = true;
          return SetBounded(f, v, 0, 255, c.options.range.low, e);
      }},
     {"--high", "N",
      "the terrain height aimed at for the highest noise or a white pixel, --low to 255 "
      "(default 255)",
      [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
+         c.rangeFlagGiven = true;
          return SetBounded(f, v, 0, 255, c.options.range.high, e);
+     }},
+    {"--style", "NAME",
+     "write the detail image of the built-in terrain NAME, listed below (list: print them and "
+     "exit); not with --from, --seed, --octaves, --low or --high",
+     [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
+         if (v == kListStyles) {
+             c.options.listStyles = true;
+             return true;
+         }
+         c.options.style = FindBuiltinTerrain(v);
+         if (c.options.style == nullptr) {
+             e = std::string(f) + ": '" + std::string(v) +
+                 "' is not a built-in terrain (--style list lists them)";
+             return false;
+         }
+         return true;
+     }},
+    {"--colour-map-out", "FILE",
+     "with --from, also write the picture's colour map to FILE: 196,608 bytes, red, green and "
+     "blue for each of 256x256 cells, row by row, each cell the picture's colour where that "
+     "cell's height came from (for flyover-capture --colour-map); - is standard output",
+     [](std::string_view f, std::string_view v, DetailCommand& c, std::string& e) {
+         return ParsePath(f, v, c.options.colourMapPath, e);
      }},
 };
 
@@ -67,12 +95,31 @@ ParseOutcome ParseDetailArgs(int argc, const char* const* argv, DetailOptions& o
     if (outcome != ParseOutcome::kRun) {
         return outcome;
     }
+    if (command.options.listStyles) {
+        options = command.options;
+        return ParseOutcome::kRun;
+    }
     if (!command.haveOutput) {
         error = "no output file given (use - for standard output)";
         return ParseOutcome::kError;
     }
     if (command.noiseFlagGiven && !command.options.picturePath.empty()) {
         error = "--seed and --octaves shape the noise and do not go with --from";
+        return ParseOutcome::kError;
+    }
+    if (command.options.style != nullptr && (command.noiseFlagGiven || command.rangeFlagGiven ||
+                                             !command.options.picturePath.empty())) {
+        error =
+            "--style makes a fixed terrain and does not go with --from, --seed, --octaves, "
+            "--low or --high";
+        return ParseOutcome::kError;
+    }
+    if (!command.options.colourMapPath.empty() && command.options.picturePath.empty()) {
+        error = "--colour-map-out writes a picture's colours and needs --from";
+        return ParseOutcome::kError;
+    }
+    if (command.options.colourMapPath == "-" && command.options.outputPath == "-") {
+        error = "the detail image and --colour-map-out cannot both write to standard output";
         return ParseOutcome::kError;
     }
     if (command.options.range.low > command.options.range.high) {
@@ -96,5 +143,14 @@ std::string DetailUsage() {
         "\n"
         "Values follow their flag as the next argument or after '='. flyover reads its\n"
         "detail image from \"pic.raw\" in its working directory. Exit status: 0 on success,\n"
-        "2 on any error (one line on standard error).\n");
+        "2 on any error (one line on standard error).\n\n" +
+            StyleList());
+}
+
+std::string StyleList() {
+    std::string text = "Built-in terrains (--style NAME):\n";
+    for (const BuiltinTerrain& terrain : BuiltinTerrains()) {
+        AppendOptionRow(text, terrain.name, terrain.what, 13);
+    }
+    return text;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include <csignal>
 #endif
 
+#include "terrain/builtin_terrain.h"
 #include "terrain/detail_fit.h"
+#include "terrain/picture_colour.h"
 #include "terrain/shipped_detail.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -150,6 +153,73 @@ TEST_F(DetailRunTest, ARawPictureIsExactlyItsSize) {
                                  "JPEG, WebP or GIF\n");
             EXPECT_TRUE(Listing().empty());
         }
+    }
+}
+
+TEST_F(DetailRunTest, AStyleWritesItsBuiltInTerrainAndListPrintsThemAll) {
+    const Result list = Run({"--style", "list"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    const std::string listed(list.out.begin(), list.out.end());
+    const auto image = std::make_unique<DetailImage>();
+    for (const BuiltinTerrain& terrain : BuiltinTerrains()) {
+        EXPECT_NE(listed.find("\n  " + std::string(terrain.name) + " "), std::string::npos)
+            << terrain.name;
+        const Result r = Run({"--style", terrain.name, "out.raw"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        terrain.make(*image);
+        EXPECT_EQ(ReadBytes("out.raw"), Cells(*image)) << terrain.name;
+    }
+    EXPECT_EQ(Listing(), std::set<std::string>{"out.raw"});
+}
+
+TEST_F(DetailRunTest, AColourMapComesWithThePictureItsImageFollows) {
+    Bytes picture(kMapCells);
+    for (int i = 0; i < kMapCells; ++i) {
+        picture[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    }
+    WriteBytes("picture.gray", picture);
+    Bytes grey(kColourMapBytes);
+    GreyColourMap(picture.data(), grey.data());
+    // To two files; then the map to standard output and the image to a file.
+    const Result files = Run({"--from", "picture.gray", "--colour-map-out", "map.rgb", "out.raw"});
+    ASSERT_EQ(files.code, 0) << files.err;
+    EXPECT_EQ(ReadBytes("map.rgb"), grey);
+    const Bytes image = ReadBytes("out.raw");
+    EXPECT_EQ(image.size(), static_cast<std::size_t>(kMapCells));
+    const Result toStdout = Run({"--from", "picture.gray", "--colour-map-out", "-", "two.raw"});
+    ASSERT_EQ(toStdout.code, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, grey);
+    EXPECT_EQ(ReadBytes("two.raw"), image);
+}
+
+TEST_F(DetailRunTest, StylesAndColourMapsRefuseWhatTheyCannotUse) {
+    WriteBytes("picture.gray", Bytes(kMapCells, 9));
+    WriteBytes("old.raw", {'o', 'l', 'd'});
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } cases[] = {
+        {{"--style", "moon", "out.raw"}, "--style: 'moon' is not a built-in terrain"},
+        {{"--style", "dunes", "--from", "picture.gray", "out.raw"}, "--style makes a fixed"},
+        {{"--style", "dunes", "--seed", "3", "out.raw"}, "--style makes a fixed"},
+        {{"--style", "dunes", "--high", "200", "out.raw"}, "--style makes a fixed"},
+        {{"--colour-map-out", "map.rgb", "out.raw"}, "--colour-map-out writes a picture's"},
+        {{"--style", "dunes", "--colour-map-out", "map.rgb", "out.raw"},
+         "--colour-map-out writes a picture's"},
+        {{"--from", "picture.gray", "--colour-map-out", "-", "-"}, "the detail image and"},
+        {{"--from", "picture.gray", "--colour-map-out", "old.raw", "old.raw"},
+         "two outputs name the same file old.raw"},
+        {{"--from", "missing.gray", "--colour-map-out", "map.rgb", "out.raw"},
+         "cannot open 'missing.gray'"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << c.error;
+        EXPECT_EQ(r.err.rfind("flyover-detail: " + std::string(c.error), 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.error;
+        EXPECT_EQ(Listing(), (std::set<std::string>{"old.raw", "picture.gray"})) << c.error;
+        EXPECT_EQ(ReadBytes("old.raw"), (Bytes{'o', 'l', 'd'})) << c.error;
     }
 }
 
