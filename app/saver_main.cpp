@@ -7,6 +7,7 @@
 #include "app/frame_loop.h"
 #include "app/program_detail.h"
 #include "app/saver_add.h"
+#include "app/saver_look.h"
 #include "app/saver_options.h"
 #include "display/display.h"
 #include "display/x11_saver.h"
@@ -22,11 +23,15 @@ bool OpenSaverWindow(void* target) {
     return OpenDisplay(0, 0, kFrameWidth, kFrameHeight);
 }
 
-// Starts the flight over -detail FILE when given, else the program's own detail image, else the
-// built-in terrain. A FILE that cannot be read is said in one line; by hand that is the end
-// (kNoDetail), but under a daemon, which would show a failure box, the saver flies the others
-// all the same. Creates no file.
+// Starts the flight over -terrain NAME when given, else over -detail FILE when given, else the
+// program's own detail image, else the shipped terrain. A FILE that cannot be read is said in one
+// line; by hand that is the end (kNoDetail), but under a daemon, which would show a failure box,
+// the saver flies the others all the same. Creates no file.
 FlightStart StartSaverFlight(Flight& flight, SaverOptions& options) {
+    if (options.look.terrain != nullptr) {
+        return StartFlight(flight, BuiltinTerrainDetail(*options.look.terrain), OpenSaverWindow,
+                           &options.target);
+    }
     const std::string& path = options.detailPath;
     if (!path.empty()) {
         const char* const paths[] = {path.c_str()};
@@ -60,11 +65,12 @@ int main(int argc, char** argv) {
         return EndBeforeRun(parse == SaverParse::kHelp ? ParseOutcome::kHelp : ParseOutcome::kError,
                             "flyover-saver", SaverUsage(), error, stdout, stderr);
     }
-    Flight flight;
-    const FlightStart start = StartSaverFlight(flight, options);
+    ShownFlight shown;
+    const FlightStart start = StartSaverFlight(shown.flight, options);
     if (start != FlightStart::kReady) {
         return start == FlightStart::kNoDetail ? kExitFailure : 1;
     }
-    RunSleepingFrameLoop(flight.framebuffer.get(), DrawFlightFrame, &flight);
+    ShowInPalette(shown, ShownPalette(options.look));
+    RunSleepingFrameLoop(shown.flight.framebuffer.get(), DrawShownFrame, &shown);
     return 0;
 }

@@ -1,4 +1,5 @@
-// The screensaver's flag table, its help text and the window it chooses from them.
+// The screensaver's flag table, its help text and the window, terrain and palette it chooses from
+// them.
 #include "app/saver_options.h"
 
 #include <charconv>
@@ -42,6 +43,27 @@ const OptionFlag<SaverCommand> kFlags[] = {
      [](std::string_view f, std::string_view v, SaverCommand& c, std::string& e) {
          return ParsePath(f, v, c.options.detailPath, e);
      }},
+    {"-terrain", "NAME", "a built-in terrain, by name, in place of the detail image (listed below)",
+     [](std::string_view f, std::string_view v, SaverCommand& c, std::string& e) {
+         c.options.look.terrain = FindBuiltinTerrain(v);
+         if (c.options.look.terrain == nullptr) {
+             e = std::string(f) + ": '" + std::string(v) +
+                 "' is not a built-in terrain: " + TerrainNames();
+             return false;
+         }
+         return true;
+     }},
+    {"-palette", "NAME",
+     "the palette the frames are coloured in, by name (listed below; default: the terrain's "
+     "own with -terrain, else grey, the frames as drawn)",
+     [](std::string_view f, std::string_view v, SaverCommand& c, std::string& e) {
+         c.options.look.palette = FindPalette(v);
+         if (c.options.look.palette == nullptr) {
+             e = std::string(f) + ": '" + std::string(v) + "' is not a palette: " + PaletteNames();
+             return false;
+         }
+         return true;
+     }},
     {"-add", "",
      "add flyover to the display modes in ~/.xscreensaver (once is enough; without a list "
      "there, the daemon's own list with flyover is written)",
@@ -55,12 +77,16 @@ const OptionFlag<SaverCommand> kFlags[] = {
 
 std::string SaverUsage() {
     return FormatUsage(
-        "Usage: flyover-saver [-window-id ID | -root] [-fit] [-detail FILE]\n"
+        "Usage: flyover-saver [-window-id ID | -root] [-fit] [-detail FILE | -terrain NAME]\n"
+        "                     [-palette NAME]\n"
         "       flyover-saver -add\n"
         "The flight as a screensaver module: draws into the window given, else the one\n"
         "named by XSCREENSAVER_WINDOW, else the root window with -root, else a window of\n"
         "its own.\n",
-        kFlags, "Each option may also be written with two dashes (--root).\n",
+        kFlags,
+        "Each option may also be written with two dashes (--root).\n"
+        "Built-in terrains: " +
+            TerrainNames() + ".\nPalettes: " + PaletteNames() + ".\n",
         OptionStyle::kSingleDash);
 }
 

@@ -1,15 +1,18 @@
-// The screensaver's command line: which window it draws into, the scaling and the detail image.
+// The screensaver's command line: which window it draws into, the scaling, the detail image or a
+// built-in terrain, and the palette.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/saver_look.h"
 #include "display/x11_saver.h"
 
 struct SaverOptions {
     SaverTarget target;
     std::string detailPath;    // empty: the program's own image, else the built-in terrain
+    SaverLook look;            // a terrain given here is flown in place of any detail image
     bool underDaemon = false;  // started by a daemon: XSCREENSAVER_WINDOW set, or -root
 };
 

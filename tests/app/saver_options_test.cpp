@@ -1,8 +1,13 @@
-// The screensaver's command line: window ids, whole command lines, errors and repeats.
+// The screensaver's command line: window ids, whole command lines, errors and repeats, the
+// terrain and the palette, and the daemon's settings file's choices of them.
 #include "app/saver_options.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <vector>
 
 #include "tests/support/command_line.h"
@@ -146,6 +151,105 @@ TEST(SaverOptions, TheLastOfARepeatedOptionCounts) {
     EXPECT_EQ(options.detailPath, "--fit");
     EXPECT_FALSE(options.target.fit);
     EXPECT_EQ(options.target.windowId, 9u);
+}
+
+struct LookCase {
+    std::vector<const char*> args;
+    bool valid;
+    const char* terrain;  // null: none
+    const char* palette;  // null: none given
+    const char* shown;    // the palette the frames are shown in; null: the terrain's own
+};
+
+TEST(SaverOptions, TerrainAndPalette) {
+    const LookCase cases[] = {
+        {{}, true, nullptr, nullptr, "grey"},
+        {{"-terrain", "islands"}, true, "islands", nullptr, nullptr},
+        {{"-terrain", "shipped"}, true, "shipped", nullptr, nullptr},
+        {{"-palette", "dusk"}, true, nullptr, "dusk", "dusk"},
+        {{"-detail", "a.raw", "-palette", "ice"}, true, nullptr, "ice", "ice"},
+        {{"-terrain", "islands", "-palette", "grey"}, true, "islands", "grey", "grey"},
+        {{"--terrain", "glacier", "--palette", "ochre"}, true, "glacier", "ochre", "ochre"},
+        {{"-terrain", "mesas", "-terrain", "dunes"}, true, "dunes", nullptr, nullptr},
+        {{"-detail", "a.raw", "-terrain", "canyons"}, true, "canyons", nullptr, nullptr},
+        {{"-terrain", "Islands"}, false, nullptr, nullptr, nullptr},
+        {{"-terrain", "island"}, false, nullptr, nullptr, nullptr},
+        {{"-terrain", ""}, false, nullptr, nullptr, nullptr},
+        {{"-terrain"}, false, nullptr, nullptr, nullptr},
+        {{"-palette", "grey "}, false, nullptr, nullptr, nullptr},
+        {{"-palette", "islands"}, false, nullptr, nullptr, nullptr},
+        {{"-palette"}, false, nullptr, nullptr, nullptr},
+        {{"-terrain", "islands", "-palette", "none"}, false, nullptr, nullptr, nullptr},
+    };
+    for (const LookCase& c : cases) {
+        const CommandLine line = MakeCommandLine("flyover-saver", c.args);
+        SCOPED_TRACE(line.text);
+        SaverOptions options;
+        std::string error;
+        ASSERT_EQ(ParseSaverOptions(static_cast<int>(line.argv.size()), line.argv.data(), nullptr,
+                                    options, error),
+                  c.valid ? SaverParse::kRun : SaverParse::kError);
+        const SaverLook& look = options.look;
+        EXPECT_EQ(look.terrain, c.terrain != nullptr ? FindBuiltinTerrain(c.terrain) : nullptr);
+        EXPECT_EQ(look.palette, c.palette != nullptr ? FindPalette(c.palette) : nullptr);
+        if (c.valid) {
+            EXPECT_STREQ(ShownPalette(look).name,
+                         c.shown != nullptr ? c.shown : look.terrain->palette);
+        }
+    }
+}
+
+// Every built-in terrain's own palette is a palette, so -terrain alone never falls back to grey
+// unless the terrain asks for it.
+TEST(SaverOptions, EachTerrainIsShownInItsOwnPalette) {
+    for (const BuiltinTerrain& terrain : BuiltinTerrains()) {
+        SCOPED_TRACE(terrain.name);
+        EXPECT_EQ(&ShownPalette({&terrain, nullptr}), FindPalette(terrain.palette));
+    }
+}
+
+// An unknown name is refused in one line that lists the names there are, in table order.
+TEST(SaverOptions, AnUnknownNameListsTheNames) {
+    const std::string terrains = TerrainNames();
+    const std::string palettes = PaletteNames();
+    const ErrorCase cases[] = {
+        {{"-terrain", "hills"}, nullptr, "-terrain: 'hills' is not a built-in terrain: "},
+        {{"--palette", "red"}, nullptr, "-palette: 'red' is not a palette: "},
+    };
+    for (const ErrorCase& c : cases) {
+        const CommandLine line = MakeCommandLine("flyover-saver", c.args);
+        SaverOptions options;
+        std::string error;
+        EXPECT_EQ(ParseSaverOptions(static_cast<int>(line.argv.size()), line.argv.data(), nullptr,
+                                    options, error),
+                  SaverParse::kError);
+        EXPECT_EQ(error, c.error + (c.args[0][1] == 't' ? terrains : palettes));
+    }
+    // The list's form, on the table as it stands.
+    EXPECT_EQ(palettes, "grey, earth, dusk, ice, desert or ochre");
+}
+
+// The daemon's settings file offers each terrain and each palette, by the names the tables give,
+// and nothing else.
+TEST(SaverOptions, TheSettingsFileOffersEveryTerrainAndPalette) {
+    std::ifstream file(FLYOVER_SAVER_SETTINGS);
+    ASSERT_TRUE(file) << FLYOVER_SAVER_SETTINGS;
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::set<std::string> offered[2];
+    const std::regex choice(R"re(arg-set="-(terrain|palette) ([^"]*)")re");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), choice);
+         m != std::sregex_iterator(); ++m) {
+        offered[(*m)[1] == "palette" ? 1 : 0].insert((*m)[2]);
+    }
+    std::set<std::string> names[2];
+    for (const BuiltinTerrain& terrain : BuiltinTerrains()) {
+        names[0].insert(terrain.name);
+    }
+    for (const Palette& palette : Palettes()) {
+        names[1].insert(palette.name);
+    }
+    EXPECT_EQ(offered[0], names[0]);
+    EXPECT_EQ(offered[1], names[1]);
 }
 
 }  // namespace
