@@ -62,7 +62,7 @@ cmake --build "$out/wasm" -j "$(nproc)" --target flyover-web >/dev/null
 site="$out/site"
 rm -rf "$site"
 mkdir -p "$site"
-cp web/index.html web/flyover.css web/page.js web/png-decode.js web/picture.js \
+cp web/index.html web/flyover.css web/page.js web/png-decode.js web/picture.js web/steer.js \
     web/flight-worker.js web/manifest.webmanifest "$site"/
 cp "$out/wasm/app/flyover-web.js" "$out/wasm/app/flyover-web.wasm" "$site"/
 cp "$out/native/bin/pic.raw" "$site"/pic.raw
@@ -75,6 +75,12 @@ map_side=$(cpp_constant terrain/map.h kMapSide)
 sed -i -e "s|@PICTURE_MAX_SIDE@|$max_side|" -e "s|@PICTURE_MAX_PIXELS@|$max_pixels|" \
     -e "s|@PICTURE_MIN_SIDE@|$min_side|" -e "s|@MAP_SIDE@|$map_side|g" \
     "$site"/picture.js "$site"/flight-worker.js
+# The steering keys' bits, defined once by display/display.h's SteerKey.
+key_bits=$(sed -n 's/^ *kKey\([A-Za-z]*\) = 1u << \([0-9]*\),.*/\1 \2/p' display/display.h)
+for key in LEFT RIGHT CLIMB DIVE LOOKUP LOOKDOWN FASTER SLOWER AUTOMATIC; do
+    bit=$(awk -v key="$key" 'toupper($1) == key { print $2 }' <<<"$key_bits" | grep .)
+    sed -i "s|@KEY_${key}@|$bit|" "$site"/steer.js
+done
 # The icon: the menu's, one frame of the flight over the shipped terrain (tools/icons.sh).
 cp share/icons/hicolor/256x256/apps/flyover.png "$site"/icon.png
 # The service worker, with the build's name and every file's SHA-256.

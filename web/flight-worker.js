@@ -1,8 +1,9 @@
 // The flight's Web Worker: it runs the module's start-up and then its frame loop, and sleeps
 // between frames: a timer wakes it shortly before the next frame is due, and it then naps for the
 // moments left (passing through the loop where it cannot nap) until the frame is made. It draws
-// into the page's canvas, handed over as an OffscreenCanvas, and turns pictures into detail
-// images with the module's fitting.
+// into the page's canvas, handed over as an OffscreenCanvas, turns pictures into detail images
+// with the module's fitting, holds the steering the page passes in for the module to read at each
+// frame, and hands out the flight's record and replays records.
 'use strict';
 
 // A detail image's bytes: terrain/map.h's side squared, put in by tools/web.sh.
@@ -11,6 +12,8 @@ const kDetailBytes = @MAP_SIDE@ * @MAP_SIDE@;
 // take whole milliseconds and fire up to a millisecond late in Chromium and Firefox alike (once
 // the short waits are set as `sleepFor` sets them).
 const kWakeEarlyMs = 1;
+// The module's FlightMode values (display/browser.h), as the page is told them.
+const kModes = ['automatic', 'steered', 'replay'];
 
 // NOTE: only Atomics.wait blocks a worker for less than a millisecond, and only on shared memory.
 // A shared WebAssembly memory can be made where the page is not cross-origin isolated (the
@@ -31,6 +34,10 @@ const napCell = (() => {
 const host = {
   escapeDown: false,
   stopRequested: false,
+  // The steering: a SteerKey mask (display/display.h) and the analog turn, climb and look, each
+  // from -1 to 1, as the page last sent them.
+  steerKeys: 0,
+  steerAxes: [0, 0, 0],
   still: false,  // the flight stops once its first drawn image is presented
   canvas: null,
   context: null,
@@ -61,6 +68,12 @@ const host = {
   },
   quitRequested() {
     return this.escapeDown || this.stopRequested;
+  },
+  steerKeysDown() {
+    return this.steerKeys;
+  },
+  reportMode(mode) {
+    postMessage({ type: 'mode', mode: kModes[mode] });
   },
   reportFrame(tick, presentedImage, presentedElapsedMs, renderMs) {
     postMessage({
@@ -163,9 +176,20 @@ function fitPicture(pixels) {
   }
 }
 
+// Tells the page what the flight that just started flies over (its 65,536 bytes), then runs it.
+function started(still, replay) {
+  const flown = flight._WebDetailImage();
+  postMessage({
+    type: 'started', still, replay, detail: flight.HEAPU8.slice(flown, flown + kDetailBytes),
+  });
+  pacing.running = true;
+  pacing.wakes = 0;
+  wakeNow();
+}
+
 // Starts the flight from its first frame over `detail` (the bytes of "pic.raw", or null when the
 // page has none: the module then flies its built-in terrain), or only shows its first drawn image
-// when `still`; the page is told the 65,536 bytes flown.
+// when `still`.
 function start(detail, still) {
   cancelWake();
   pacing.running = false;
@@ -182,11 +206,42 @@ function start(detail, still) {
     postMessage({ type: 'failed', reason: 'canvas' });
     return;
   }
-  const flown = flight._WebDetailImage();
-  postMessage({ type: 'started', still, detail: flight.HEAPU8.slice(flown, flown + kDetailBytes) });
-  pacing.running = true;
-  pacing.wakes = 0;
-  wakeNow();
+  started(still, false);
+}
+
+// Replays the flight record `bytes` from its first frame; true once it flies. When the module
+// refuses it, the page is told why (a phrase to follow the record's `name`), and whether nothing
+// else was asked for (`alone`), and whatever flies goes on.
+function replay(bytes, name, alone) {
+  const record = new Uint8Array(bytes);
+  const input = flight._malloc(Math.max(1, record.length));
+  let accepted = false;
+  try {
+    flight.HEAPU8.set(record, input);
+    host.stopRequested = false;
+    host.still = false;
+    accepted = flight._StartWebReplay(input, record.length);
+  } finally {
+    flight._free(input);
+  }
+  if (!accepted) {
+    postMessage({
+      type: 'refused', name, alone, why: flight.UTF8ToString(flight._WebReplayRefusal()),
+    });
+    return false;
+  }
+  cancelWake();
+  started(false, true);
+  return true;
+}
+
+// The record of the flight so far, for the page to save or share as `purpose` says.
+function sendRecord(purpose) {
+  const size = flight._WebSaveRecord();
+  const at = flight._WebSavedRecord();
+  const bytes = flight.HEAPU8.slice(at, at + size);
+  postMessage({ type: 'record', purpose, bytes, builtin: Boolean(flight._WebFlightOverBuiltin()) },
+      [bytes.buffer]);
 }
 
 async function saveFrame() {
@@ -196,7 +251,16 @@ async function saveFrame() {
 
 function handle(message) {
   if (message.type === 'start') {
-    start(message.pixels ? fitPicture(message.pixels) : message.detail, Boolean(message.still));
+    // A shared flight goes first; the flight over the page's terrain when it is refused.
+    if (!(message.replay && replay(message.replay, message.replayName, false))) {
+      start(message.pixels ? fitPicture(message.pixels) : message.detail, Boolean(message.still));
+    }
+  } else if (message.type === 'replay') {
+    replay(message.bytes, message.name, true);
+  } else if (message.type === 'automatic') {
+    flight._WebBackToAutomatic();
+  } else if (message.type === 'record') {
+    sendRecord(message.purpose);
   } else if (message.type === 'stop') {
     host.stopRequested = true;
     wakeNow();
@@ -278,6 +342,10 @@ onmessage = (event) => {
     if (message.down) {
       wakeNow();
     }
+  } else if (message.type === 'steer') {
+    // Read by the module at the next frame: nothing wakes for it.
+    host.steerKeys = message.keys;
+    host.steerAxes = message.axes;
   } else if (message.type === 'visible') {
     pacing.visible = message.visible;
     if (message.visible) {

@@ -1,6 +1,7 @@
 // The page's script: it fetches the detail image, hands the canvas to the flight's worker, sizes
-// the canvas by whole device pixels, passes Escape, Stop and the page's visibility in, restarts
-// the flight over a dropped or picked file, and shows what the worker reports.
+// the canvas by whole device pixels, passes Escape, Stop, the steering and the page's visibility
+// in, restarts the flight over a dropped or picked file, saves and shares the flight's record,
+// replays a shared or dropped one, and shows what the worker reports.
 'use strict';
 
 (() => {
@@ -28,13 +29,26 @@
   const fullscreenButton = $('fullscreen');
   const saveDetailButton = $('save-detail');
   const saveFrameButton = $('save-frame');
+  const automaticButton = $('automatic');
+  const saveFlightButton = $('save-flight');
+  const shareButton = $('share');
+  const shareLink = $('share-link');
+  const modeBadge = $('mode');
+  const recordNote = $('record');
+  // A flight record's first bytes (render/flight_record.h), and where a link holds one.
+  const kRecordMagic = 'FLYR';
+  const kLinkKey = 'flight';
+  const kModeSaid = { automatic: 'Automatic flight', steered: 'Steering', replay: 'Replay' };
 
   // What the flight has done, for the page's own display and for tests: every frame's start
   // tick, which rendered image it presented (0 is the black first one), that image's elapsedMs,
   // and how many times the worker woke since the frame before; and when the first drawn image
   // reached the canvas, in milliseconds since the page's navigation began.
+  // How the flight is flown (mode: automatic, steered or replay), whether it is a replay, and the
+  // last link Share made.
   const flyover = {
     starts: 0, ended: false, failed: false, frames: [], renderMs: [], firstImageMs: null,
+    mode: 'automatic', replay: false, link: null,
   };
   window.flyover = flyover;
 
@@ -247,11 +261,21 @@
     worker.postMessage(message, transfer);
   }
 
+  // The name a replay is shown by, from the link or the file it came from.
+  let replayName = 'the shared flight';
+
   function startFromFile(file) {
     if (!file) {
       return;
     }
     enqueue(async () => {
+      const head = new Uint8Array(await file.slice(0, kRecordMagic.length).arrayBuffer());
+      if (String.fromCharCode(...head) === kRecordMagic) {
+        replayName = file.name;
+        pending.push(file.name);
+        worker.postMessage({ type: 'replay', bytes: await file.arrayBuffer(), name: file.name });
+        return;
+      }
       const result = await flyoverPicture.load(file);
       if (result.refused) {
         showState(`${file.name}: ${result.refused}; ` +
@@ -354,6 +378,75 @@
     return `${lead} ${said.file || 'its WebAssembly module'} did not load. Reload the page.`;
   }
 
+  // Shows `text` on the record's line, or hides it for null.
+  function showRecordNote(text) {
+    recordNote.hidden = text === null;
+    recordNote.textContent = text || '';
+    layout();
+  }
+
+  // base64url without padding, as a link's fragment holds a record; decoding gives null for
+  // anything else.
+  function toBase64Url(bytes) {
+    let binary = '';
+    for (const byte of bytes) {
+      binary += String.fromCharCode(byte);
+    }
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  function fromBase64Url(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text)) {
+      return null;
+    }
+    try {
+      return Uint8Array.from(atob(text.replace(/-/g, '+').replace(/_/g, '/')),
+          (c) => c.charCodeAt(0));
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // The record in this page's link (#flight=...), undefined when it holds none and null when it
+  // holds one that is not base64url.
+  function linkedRecord() {
+    const fragment = new URLSearchParams(location.hash.slice(1));
+    return fragment.has(kLinkKey) ? fromBase64Url(fragment.get(kLinkKey)) : undefined;
+  }
+
+  // A link to the page that replays `bytes`.
+  function linkFor(bytes) {
+    const url = new URL(location.href);
+    url.hash = `${kLinkKey}=${toBase64Url(bytes)}`;
+    return url.href;
+  }
+
+  // Puts `link` in the clipboard where the browser allows it, else shows it to be copied.
+  function share(link) {
+    flyover.link = link;
+    const shown = () => {
+      shareLink.value = link;
+      shareLink.hidden = false;
+      shareLink.select();
+      showRecordNote('The link to this flight is below, selected: copy it to share the flight.');
+    };
+    if (!navigator.clipboard || !window.isSecureContext) {
+      shown();
+      return;
+    }
+    navigator.clipboard.writeText(link).then(() => {
+      shareLink.hidden = true;
+      showRecordNote('A link to this flight is in the clipboard: opening it replays the flight.');
+    }, shown);
+  }
+
+  function showMode(mode) {
+    flyover.mode = mode;
+    modeBadge.textContent = kModeSaid[mode];
+    modeBadge.dataset.mode = mode;
+    modeBadge.hidden = false;
+    automaticButton.disabled = mode !== 'steered';
+  }
+
   worker.onmessage = (event) => {
     const message = event.data;
     if (message.type === 'started') {
@@ -362,11 +455,16 @@
       flyover.frames = [];
       flyover.renderMs = [];
       flying = true;
+      flyover.replay = message.replay;
       currentDetail = message.detail;
       currentName = pending.shift();
+      if (message.replay) {
+        currentName = `Replaying ${replayName}: it stops at its last frame.`;
+      }
       shownStill = message.still;
       stopButton.textContent = shownStill ? 'Fly' : 'Stop';
-      for (const button of [stopButton, saveDetailButton, saveFrameButton]) {
+      for (const button of [stopButton, saveDetailButton, saveFrameButton, saveFlightButton,
+        shareButton]) {
         button.disabled = false;
       }
       showState(shownStill ? `${currentName} Its first image, still, as this device asks for ` +
@@ -388,13 +486,14 @@
         flyover.renderMs.splice(0, Math.max(0, flyover.renderMs.length - kReportedFrames));
       }
       showStats();
+      steer.pollGamepad();
     } else if (message.type === 'ended') {
       flyover.ended = true;
       flying = false;
       if (!shownStill) {
         stopButton.textContent = 'Fly again';
-        showState('The flight has ended. Fly again, tap the flight, or drop or pick a file to ' +
-            'fly again.');
+        showState(`${flyover.replay ? 'The replay' : 'The flight'} has ended. Fly again, tap the ` +
+            'flight, or drop or pick a file to fly again.');
       }
     } else if (message.type === 'failed') {
       pending.shift();
@@ -407,6 +506,25 @@
         failureText(message.failure).then(showState);
       }
       watchForUpdates();
+    } else if (message.type === 'mode') {
+      showMode(message.mode);
+    } else if (message.type === 'refused') {
+      if (message.alone) {
+        pending.shift();
+      }
+      showRecordNote(`${message.name} ${message.why}; ` +
+          `${flying || !message.alone ? 'the automatic flight goes on' : 'nothing has changed'}.`);
+    } else if (message.type === 'record') {
+      if (message.bytes.length === 0) {
+        showRecordNote('The flight has no frame to keep yet.');
+      } else if (message.purpose === 'save') {
+        download(new Blob([message.bytes]), 'flyover.flight');
+      } else if (!message.builtin) {
+        showRecordNote('Share needs a built-in terrain, and this flight is over a file of its ' +
+            'own; Save flight still keeps it.');
+      } else {
+        share(linkFor(message.bytes));
+      }
     } else if (message.type === 'frame-png' && message.blob) {
       download(message.blob, `flyover-frame-${flyover.frames.at(-1)?.presentedImage ?? 0}.png`);
     }
@@ -436,7 +554,7 @@
   window.addEventListener('keydown', (event) => {
     if (event.key === 'Escape') {
       setEscape(true);
-    } else if ((event.key === 's' || event.key === 'S') && event.target.tagName !== 'INPUT' &&
+    } else if ((event.key === 'i' || event.key === 'I') && event.target.tagName !== 'INPUT' &&
                !event.ctrlKey && !event.metaKey && !event.altKey) {
       stats.hidden = !stats.hidden;
       showStats();
@@ -457,8 +575,23 @@
     tellVisibility();
   }
 
+  // The steering, read by the module at each frame; a drag on the flight is not a tap on it.
+  const steer = flyoverSteer.create(canvas, (keys, axes) => {
+    worker.postMessage({ type: 'steer', keys, axes });
+  });
   stopButton.addEventListener('click', toggle);
-  canvas.addEventListener('click', toggle);
+  canvas.addEventListener('click', () => {
+    if (!steer.dragged()) {
+      toggle();
+    }
+  });
+  automaticButton.addEventListener('click', () => worker.postMessage({ type: 'automatic' }));
+  saveFlightButton.addEventListener('click', () => {
+    worker.postMessage({ type: 'record', purpose: 'save' });
+  });
+  shareButton.addEventListener('click', () => {
+    worker.postMessage({ type: 'record', purpose: 'share' });
+  });
   fullscreenButton.hidden = !document.fullscreenEnabled;
   fullscreenButton.addEventListener('click', () => {
     stage.requestFullscreen().catch(() => showState('This browser would not go full screen.'));
@@ -504,11 +637,32 @@
 
   // The bytes the programs would read from "pic.raw" beside the page; null when there is none,
   // and the module then flies its built-in terrain, the shipped pic.raw's bytes.
-  enqueue(async () => {
-    const detail = await early.detail;
-    post({ type: 'start', detail: detail && detail.slice(0, kDetailBytes) }, detail ?
+  // A link's record, if any, is replayed first; refused, the flight over pic.raw starts.
+  function startWithLink() {
+    enqueue(async () => {
+      const detail = await early.detail;
+      const record = linkedRecord();
+      const message = { type: 'start', detail: detail && detail.slice(0, kDetailBytes) };
+      replayName = 'the shared flight';
+      if (record === null) {
+        showRecordNote('The shared flight in this link is not a flight record; the automatic ' +
+            'flight goes on.');
+      } else if (record) {
+        message.replay = record.buffer;
+        message.replayName = 'The shared flight';
+      }
+      post(message, detail ?
       `Flying over pic.raw: ${flyoverPicture.rawSaid(detail.byteLength)}.` :
       'Flying over the built-in terrain: there is no pic.raw beside the page.');
+    });
+  }
+  startWithLink();
+  // Another link opened in this page.
+  window.addEventListener('hashchange', () => {
+    if (linkedRecord() !== undefined) {
+      showRecordNote(null);
+      startWithLink();
+    }
   });
 
 })();
