@@ -69,7 +69,7 @@ test('the page under its policy: a flight, figures, a picture, saves, offline; n
     await page.goto(site.url);
     await catchSaves(page);
     await flying();
-    await page.keyboard.press('s');
+    await page.keyboard.press('i');
     await page.waitForFunction(() => !document.getElementById('stats').hidden);
     const input = await page.$('#detail');
     await input.uploadFile(path.join(siteDir, 'icon.png'));

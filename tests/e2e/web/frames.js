@@ -1,5 +1,5 @@
 // Pixels for the page's browser tests: PNG screenshots decoded, pictures encoded, and the native
-// capture's frames.
+// capture's frames, of the automatic flight and of a flight record replayed.
 'use strict';
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -67,57 +67,78 @@ function decodePng(png) {
   return { width, height, rgb };
 }
 
-// The frame that the native flyover-capture draws as image `image` of the flight (counted from
-// 1) for `elapsedMs`, over the detail file `detail`, as RGB top row first.
-function nativeFrame(capture, detail, image, elapsedMs) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'flyover-native-'));
-  try {
-    const out = path.join(dir, 'frame.raw');
-    execFileSync(capture, [
-      '--detail', detail, '--skip', String(image - 1), '--frames', '1', '--interval', '21',
-      '--start', String(elapsedMs - 21), '--jobs', '1', '--raw', out,
-    ], { stdio: ['ignore', 'ignore', 'inherit'] });
-    const words = fs.readFileSync(out);
+// The frames of `raw` (flyover-capture --raw: 32-bit words, bottom row first, frames one after
+// another) as RGB top row first, frame by frame.
+function rawFrames(raw) {
+  const frameBytes = kSize * kSize * 4;
+  const frames = [];
+  for (let start = 0; start + frameBytes <= raw.length; start += frameBytes) {
     const rgb = Buffer.alloc(kSize * kSize * 3);
     for (let row = 0; row < kSize; ++row) {
       // Word r * 256 + c is column c of row r counted from the bottom; bytes are B, G, R, x.
-      const source = (kSize - 1 - row) * kSize * 4;
+      const source = start + (kSize - 1 - row) * kSize * 4;
       for (let column = 0; column < kSize; ++column) {
         const at = source + column * 4;
         const to = (row * kSize + column) * 3;
-        rgb[to] = words[at + 2];
-        rgb[to + 1] = words[at + 1];
-        rgb[to + 2] = words[at];
+        rgb[to] = raw[at + 2];
+        rgb[to + 1] = raw[at + 1];
+        rgb[to + 2] = raw[at];
       }
     }
-    return rgb;
+    frames.push(rgb);
+  }
+  return frames;
+}
+
+// The frames flyover-capture writes for `args`, as rawFrames gives them.
+function captureFrames(capture, args) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'flyover-native-'));
+  try {
+    const out = path.join(dir, 'frames.raw');
+    execFileSync(capture, [...args, '--jobs', '1', '--raw', out],
+        { stdio: ['ignore', 'ignore', 'inherit'] });
+    return rawFrames(fs.readFileSync(out));
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 
+// The frame that the native flyover-capture draws as image `image` of the flight (counted from
+// 1) for `elapsedMs`, over the detail file `detail`, as RGB top row first.
+function nativeFrame(capture, detail, image, elapsedMs) {
+  return captureFrames(capture, [
+    '--detail', detail, '--skip', String(image - 1), '--frames', '1', '--interval', '21',
+    '--start', String(elapsedMs - 21),
+  ])[0];
+}
+
+// The frames of the flight record file `record` as flyover-capture --replay draws them.
+const replayFrames = (capture, record) => captureFrames(capture, ['--replay', record]);
+
+// The IEEE CRC-32 of `bytes`, as PNG chunks and flight records end with.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) {
+    c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  }
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) {
+    c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  }
+  return (c ^ 0xffffffff) >>> 0;
+}
+
 // An 8-bit RGB PNG of `rgb` (top row first), with no colour chunks, for the page to decode.
 function encodePng(width, height, rgb) {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) {
-      c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    }
-    return c >>> 0;
-  });
-  const crc = (bytes) => {
-    let c = 0xffffffff;
-    for (const b of bytes) {
-      c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    }
-    return (c ^ 0xffffffff) >>> 0;
-  };
   const chunk = (type, data) => {
     const out = Buffer.alloc(12 + data.length);
     out.writeUInt32BE(data.length, 0);
     out.write(type, 4, 'latin1');
     data.copy(out, 8);
-    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
+    out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
     return out;
   };
   const header = Buffer.alloc(13);
@@ -185,5 +206,6 @@ function frameOfBlocks(png) {
 }
 
 module.exports = {
-  decodePng, encodePng, nativeFrame, classify, differingBlocks, frameOfBlocks, kSize,
+  decodePng, encodePng, nativeFrame, replayFrames, crc32, classify, differingBlocks, frameOfBlocks,
+  kSize,
 };
