@@ -56,10 +56,21 @@ note_saver_start() {
     saver_start=$(date +%s%N)
 }
 
+# capture_source DETAIL: flyover-capture's options for the flight over DETAIL, a detail file or
+# terrain:NAME:PALETTE (a built-in terrain in a palette), one a line.
+capture_source() {
+    if [[ $1 == terrain:*:* ]]; then
+        local names=${1#terrain:}
+        printf '%s\n' --terrain "${names%%:*}" --palette "${names#*:}"
+    else
+        printf '%s\n' --detail "$1"
+    fi
+}
+
 # shows_frame PID DETAIL WINDOW MODE [FACTOR]: with process PID (started at note_saver_start)
-# stopped, checks that WINDOW (an id or "root") shows an exact frame of the flight over the detail
-# file DETAIL, scaled by MODE (cover or fit), by FACTOR when given: the blocks as flyover-capture
-# draws that frame. Waits up to 10 s for the first frame to show.
+# stopped, checks that WINDOW (an id or "root") shows an exact frame of the flight over DETAIL (a
+# detail file, or terrain:NAME:PALETTE), scaled by MODE (cover or fit), by FACTOR when given: the
+# blocks as flyover-capture draws that frame. Waits up to 10 s for the first frame to show.
 shows_frame() {
     local pid=$1 detail=$2 window=$3 mode=$4 factor=${5:-} i result="" latest
     for ((i = 0; i < 40; ++i)); do
@@ -80,7 +91,9 @@ shows_frame() {
     local n e shown
     read -r n e shown <<<"$result"
     [[ -z $factor || $shown == "$factor" ]] || fail "scaled by $shown, not $factor"
-    "$frame_capture" --detail "$detail" --skip $((n - 1)) --start $((e - 21)) --interval 21 \
+    local source
+    mapfile -t source < <(capture_source "$detail")
+    "$frame_capture" "${source[@]}" --skip $((n - 1)) --start $((e - 21)) --interval 21 \
         --frames 1 --raw "$X11_TEST_DIR/captured.raw" || fail "flyover-capture failed"
     "$frame_probe" same "$X11_TEST_DIR/shown.raw" "$X11_TEST_DIR/captured.raw" ||
         fail "$window differs from flyover-capture's frame $n at $e ms"

@@ -12,7 +12,9 @@
 //                                     colour, black around a fitted frame. Finds the frame number
 //                                     n and elapsed time e (at most LATEST ms) that draw it, prints
 //                                     "n e factor", and writes the frame's words (bottom row first)
-//                                     to OUT, those the window does not show as 0xFFFFFFFF
+//                                     to OUT, those the window does not show as 0xFFFFFFFF. DETAIL
+//                                     is a detail file, or terrain:NAME:PALETTE for a built-in
+//                                     terrain's flight shown in a palette
 //   saver_probe same SHOWN FRAME      whether the words of SHOWN equal those of FRAME (a raw frame
 //                                     from flyover-capture) wherever SHOWN has one
 #include <X11/Xlib.h>
@@ -24,8 +26,10 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/saver_look.h"
 #include "display/frame_scale.h"
 #include "render/flight.h"
 #include "render/fpu.h"
@@ -64,9 +68,9 @@ int MakeWindow(Display* display, int width, int height) {
     return 0;
 }
 
-// The frame's word for a colour on the screen: the sky, else the grey of a heightmap cell.
-std::uint32_t WordOf(std::uint32_t colour) {
-    return colour == kSkyWord ? kSkyWord : kGroundBase | colour;
+// The colour a frame word shows on the screen, whose pixels have no fourth byte.
+std::uint32_t ColourOf(std::uint32_t word) {
+    return word & 0xFFFFFFu;
 }
 
 // A window's pixels as grabbed.
@@ -76,7 +80,7 @@ struct Grab {
     std::vector<std::uint32_t> pixels;  // top row first
 };
 
-// Reads the frame out of the window's image, checking the blocks and the margins.
+// Reads the frame's colours out of the window's image, checking the blocks and the margins.
 bool ReadFrame(const Grab& image, const FrameScale& scale, std::vector<std::uint32_t>& frame,
                std::string& error) {
     frame.assign(kFramePixels, 0);
@@ -98,51 +102,54 @@ bool ReadFrame(const Grab& image, const FrameScale& scale, std::vector<std::uint
             const int column = fx / scale.factor;
             const int row = kFrameHeight - 1 - fy / scale.factor;  // counted from the bottom
             const int index = row * kFrameWidth + column;
-            const std::uint32_t word = WordOf(pixel);
-            if (seen[index] && frame[index] != word) {
+            if (seen[index] && frame[index] != pixel) {
                 error = "the block of frame pixel (" + std::to_string(column) + ", " +
                         std::to_string(kFrameHeight - 1 - row) + ") is not one colour";
                 return false;
             }
             seen[index] = true;
-            frame[index] = word;
+            frame[index] = pixel;
         }
     }
     return true;
 }
 
-// Whether the sky that the rays of elapsed time e show is that of the visible pixels of `frame`.
+// Whether the sky that the rays of elapsed time e show is that of the visible pixels of `frame`,
+// the sky's colour `sky`.
 bool SkyMatches(const std::vector<std::uint32_t>& frame, const std::vector<bool>& visible,
-                std::int32_t e, std::vector<ViewRay>& rays) {
+                std::uint32_t sky, std::int32_t e, std::vector<ViewRay>& rays) {
     CameraState camera;
     const ViewAngles angles = AdvanceCamera(camera, e);
     BuildViewRays(rays.data(), angles.yz, angles.xy, angles.xz, kFrameWidth, kFrameHeight);
     for (int k = 0; k < kFramePixels; ++k) {
         const int index = PixelOfRay(k, kFramePixels);
-        if (visible[index] && IsGroundRay(rays[k]) == (frame[index] == kSkyWord)) {
+        if (visible[index] && IsGroundRay(rays[k]) == (frame[index] == sky)) {
             return false;
         }
     }
     return true;
 }
 
-// Finds the frame count n and elapsed time e whose frame equals `frame` on its visible pixels,
-// the latest e first: the frame shown is one of the last drawn. Each frame comes at least 21 ms
-// after the one before, so n <= e / 21. The sky depends on e alone, so the rays of each e are
-// built once and the ground checked only where the sky matches: first a few pixels, each ray
-// marched alone, then the whole frame as RenderFrame draws it.
+// Finds the frame count n and elapsed time e whose frame, in the flight's palette, shows the
+// colours of `frame` on its visible pixels, the latest e first: the frame shown is one of the last
+// drawn. Each frame comes at least 21 ms after the one before, so n <= e / 21. The sky depends on
+// e alone, so the rays of each e are built once and the ground checked only where the sky
+// matches: first a few ground pixels, each ray marched alone, then the whole frame as the saver
+// draws it.
 bool FindFrame(const std::vector<std::uint32_t>& frame, const std::vector<bool>& visible,
-               Flight& flight, std::int32_t latestMs, std::int32_t& n, std::int32_t& e) {
+               ShownFlight& shown, std::int32_t latestMs, std::int32_t& n, std::int32_t& e) {
+    Flight& flight = shown.flight;
     RenderState& render = *flight.render;
+    const std::uint32_t sky = ColourOf(shown.palette->sky);
     std::vector<int> samples;
     for (int i = 0; i < kFramePixels; i += 127) {
-        if (visible[i]) {
+        if (visible[i] && frame[i] != sky) {
             samples.push_back(i);
         }
     }
     std::vector<ViewRay> rays(kFramePixels);
     for (e = latestMs; e >= 21; --e) {
-        if (!SkyMatches(frame, visible, e, rays)) {
+        if (!SkyMatches(frame, visible, sky, e, rays)) {
             continue;
         }
         for (n = e / 21; n >= 1; --n) {
@@ -155,16 +162,16 @@ bool FindFrame(const std::vector<std::uint32_t>& frame, const std::vector<bool>&
                 std::uint32_t word = 0;
                 render.march(&rays[PixelOfRay(samples[s], kFramePixels)], 1, *flight.heightMap,
                              origin, &word, nullptr);
-                same = word == frame[samples[s]];
+                same = ColourOf(shown.palette->ground[word & 0xFFu]) == frame[samples[s]];
             }
             if (!same) {
                 continue;
             }
             render.camera = CameraState{};
             SkipCamera(render.camera, static_cast<std::uint64_t>(n - 1));
-            DrawFlightFrame(&flight, e);
+            DrawShownFrame(&shown, e);
             for (int i = 0; i < kFramePixels && same; ++i) {
-                same = !visible[i] || flight.framebuffer[i] == frame[i];
+                same = !visible[i] || ColourOf(flight.framebuffer[i]) == frame[i];
             }
             if (same) {
                 return true;
@@ -229,7 +236,27 @@ bool ReadGrab(const char* path, Grab& grab) {
     return read;
 }
 
-int Check(const char* grabPath, bool fit, const char* detailPath, std::int32_t latestMs,
+// Starts the flight over `detail`: a detail file in grey, or terrain:NAME:PALETTE.
+bool StartShownFlight(ShownFlight& shown, const std::string& detail) {
+    constexpr std::string_view kTerrain = "terrain:";
+    if (!detail.starts_with(kTerrain)) {
+        const char* const paths[] = {detail.c_str()};
+        ShowInPalette(shown, Palettes()[0]);
+        return StartFlight(shown.flight, {false, paths, 1}) == FlightStart::kReady;
+    }
+    const std::string names = detail.substr(kTerrain.size());
+    const std::size_t colon = names.find(':');
+    const BuiltinTerrain* terrain = FindBuiltinTerrain(names.substr(0, colon));
+    const Palette* palette =
+        colon != std::string::npos ? FindPalette(names.substr(colon + 1)) : nullptr;
+    if (terrain == nullptr || palette == nullptr) {
+        return false;
+    }
+    ShowInPalette(shown, *palette);
+    return StartFlight(shown.flight, BuiltinTerrainDetail(*terrain)) == FlightStart::kReady;
+}
+
+int Check(const char* grabPath, bool fit, const std::string& detail, std::int32_t latestMs,
           const char* outPath) {
     Grab image;
     if (!ReadGrab(grabPath, image)) {
@@ -255,19 +282,19 @@ int Check(const char* grabPath, bool fit, const char* detailPath, std::int32_t l
                                                   top + scale.factor > 0 && top < windowHeight;
         }
     }
-    Flight flight;
-    const char* const paths[] = {detailPath};
-    if (StartFlight(flight, {false, paths, 1}) != FlightStart::kReady) {
-        return Fail(std::string("cannot read ") + detailPath);
+    ShownFlight shown;
+    if (!StartShownFlight(shown, detail)) {
+        return Fail("cannot fly over " + detail);
     }
     std::int32_t n = 0;
     std::int32_t e = 0;
-    if (!FindFrame(frame, visible, flight, latestMs, n, e)) {
+    if (!FindFrame(frame, visible, shown, latestMs, n, e)) {
         return Fail("the window shows no frame of the flight up to " + std::to_string(latestMs) +
                     " ms");
     }
+    // The words of the frame found, where the window shows them.
     for (int i = 0; i < kFramePixels; ++i) {
-        frame[i] = visible[i] ? frame[i] : kNotShown;
+        frame[i] = visible[i] ? shown.flight.framebuffer[i] : kNotShown;
     }
     std::FILE* out = std::fopen(outPath, "wb");
     if (out == nullptr || std::fwrite(frame.data(), 4, frame.size(), out) != frame.size() ||

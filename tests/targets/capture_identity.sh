@@ -25,6 +25,8 @@ unset DISPLAY
 LC_ALL=C awk 'BEGIN { x = 1; for (i = 0; i < 70000; i++) {
     x = (x * 69069 + 1) % 4294967296; printf "%c", int(x / 16777216) } }' >"$work/detail.raw"
 head -c 70000 /dev/zero | tr '\0' '\001' >"$work/relief.raw"
+# The scripted pilot's flight over the shipped terrain, through every limit of the steering.
+cp "$(dirname "$0")/../tools/capture/steered.flight" "$work/steered.flight"
 
 # name | arguments | output files. "stdout" names what the program writes to standard output.
 cases=(
@@ -49,13 +51,17 @@ cases=(
     "march portable|--detail detail.raw --march portable --frames 4 --raw out.raw|out.raw"
     "march fast far|--detail relief.raw --march fast --skip 19000000 --start 2147483000 --interval 500 --frames 3 --raw out.raw|out.raw"
     "march reference standstill|--detail relief.raw --march reference --skip 4000000000 --frames 3 --raw out.raw|out.raw"
+    # A steered flight replayed: every turn, climb, look and speed the steering takes, a heading
+    # past a whole turn, the view at both limits, the camera at the top and the bottom of its range.
+    "replay steered|--replay steered.flight --raw out.raw --y4m out.y4m|out.raw out.y4m"
+    "replay steered reference|--replay steered.flight --march reference --jobs 3 --raw out.raw|out.raw"
 )
 
 for entry in "${cases[@]}"; do
     IFS='|' read -r name arguments outputs <<<"$entry"
     dir=$work/${name// /-}
     mkdir -p "$dir/native" "$dir/other"
-    for file in detail.raw relief.raw; do
+    for file in detail.raw relief.raw steered.flight; do
         if [[ "$arguments" == *$file* ]]; then
             cp "$work/$file" "$dir/native/"
             cp "$work/$file" "$dir/other/"
@@ -71,5 +77,7 @@ for entry in "${cases[@]}"; do
     done
     echo "$name: identical ($(for o in $outputs; do printf '%s %s bytes ' "$o" \
         "$(stat -c %s "$dir/native/$o")"; done))"
+    # A replay's outputs run to hundreds of megabytes; what matched need not be kept.
+    rm -rf "$dir"
 done
 echo "PASS"

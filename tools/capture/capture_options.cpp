@@ -23,7 +23,7 @@ const char kUsageHead[] =
     "Usage: flyover-capture [OPTION]...\n"
     "Renders frames of the flight without a window or clock and writes them out.\n"
     "Frame i (1 to N) is drawn for START + i * INTERVAL milliseconds (32-bit,\n"
-    "wrapping).\n"
+    "wrapping); with --replay, the frames of a flight record as its pilot saw them.\n"
     "\n";
 
 const char kUsageTail[] =
@@ -119,6 +119,13 @@ bool SetMarch(std::string_view flag, std::string_view name, MarchFn& march, std:
     return false;
 }
 
+// Records the first flag of the schedule that a replay's record takes the place of.
+void NoteSchedule(std::string_view flag, CaptureOptions& options) {
+    if (options.scheduleFlag.empty()) {
+        options.scheduleFlag = flag;
+    }
+}
+
 const OptionFlag<CaptureOptions> kFlags[] = {
     {"--detail", "FILE",
      "the detail image to read (default: pic.raw in the working directory if it is a readable "
@@ -130,20 +137,32 @@ const OptionFlag<CaptureOptions> kFlags[] = {
          }
          return ParsePath(f, v, o.detailPath, e);
      }},
+    {"--replay", "FILE",
+     "render the frames of the flight record FILE (- is standard input) as its pilot saw them, "
+     "over the terrain it names: a built-in one, or the detail image it was flown over, given by "
+     "--detail (or pic.raw); animations show each frame for the default interval; not with "
+     "--frames, --interval, --start or --skip",
+     [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         return ParsePath(f, v, o.replayPath, e);
+     }},
     {"--frames", "N", "frames to render, 1 or more (default 1)",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         NoteSchedule(f, o);
          return SetBounded(f, v, 1, kMaxFrames, o.frames, e);
      }},
     {"--interval", "MS", IntervalHelp(),
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         NoteSchedule(f, o);
          return SetBounded(f, v, 0, kMaxInterval, o.intervalMs, e);
      }},
     {"--start", "MS", "milliseconds before frame 1's interval, any signed 32-bit value (default 0)",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         NoteSchedule(f, o);
          return SetBounded(f, v, INT32_MIN, INT32_MAX, o.startMs, e);
      }},
     {"--skip", "K", "advance the camera K frames before frame 1, without drawing (default 0)",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         NoteSchedule(f, o);
          return ParseNumber<std::uint64_t>(f, v, 0, UINT64_MAX, o.skip, e);
      }},
     {"--march", "NAME", MarchHelp(),
@@ -203,6 +222,10 @@ ParseOutcome ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions&
     }
     if (parsed.rawPath == "-" && parsed.y4mPath == "-") {
         error = "--raw and --y4m cannot both write to standard output";
+        return ParseOutcome::kError;
+    }
+    if (!parsed.replayPath.empty() && !parsed.scheduleFlag.empty()) {
+        error = "--replay and " + parsed.scheduleFlag + " cannot be given together";
         return ParseOutcome::kError;
     }
     options = parsed;

@@ -11,6 +11,7 @@
 
 struct CaptureOptions {
     std::string detailPath;  // empty: "pic.raw" when readable, otherwise an all-zero image
+    std::string replayPath;  // a flight record to replay in place of the schedule; "-": stdin
     std::uint32_t frames = 1;
     std::uint32_t intervalMs = kFrameIntervalMs + 1;  // the pace of a machine that keeps up
     std::int32_t startMs = 0;
@@ -21,6 +22,7 @@ struct CaptureOptions {
     std::string pngDir;
     std::string webpPath;
     std::string y4mPath;
+    std::string scheduleFlag;  // the first of --frames, --interval, --start and --skip given
 };
 
 // Reads argv[1..argc) into `options` (which keeps its defaults for flags not given). On kError,

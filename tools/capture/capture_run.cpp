@@ -2,9 +2,11 @@
 #include "tools/capture/capture_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/flight.h"
 #include "render/march_table.h"
@@ -14,6 +16,7 @@
 #include "tools/capture/progress.h"
 #include "tools/capture/raw_writer.h"
 #include "tools/capture/render_pool.h"
+#include "tools/capture/replay.h"
 #include "tools/capture/y4m_writer.h"
 #include "tools/common/output_file.h"
 #ifdef FLYOVER_CAPTURE_PNG
@@ -63,7 +66,9 @@ void DiscardOutputs(Outputs& outputs) {
 #endif
 }
 
-bool BeginOutputs(const CaptureOptions& options, std::FILE* out, Outputs& outputs) {
+// `frames` is the run's frame count, which only the WebP animation needs to know beforehand.
+bool BeginOutputs(const CaptureOptions& options, [[maybe_unused]] std::uint32_t frames,
+                  std::FILE* out, Outputs& outputs) {
     // Animations show each frame for the interval, but for at least 1 ms.
     const std::uint32_t frameMs = std::max<std::uint32_t>(options.intervalMs, 1);
     std::string& error = outputs.error;
@@ -81,7 +86,7 @@ bool BeginOutputs(const CaptureOptions& options, std::FILE* out, Outputs& output
 #endif
 #ifdef FLYOVER_CAPTURE_WEBP
     if (!options.webpPath.empty() &&
-        !BeginWebpAnimation(options.webpPath, options.frames, frameMs, outputs.webp, error)) {
+        !BeginWebpAnimation(options.webpPath, frames, frameMs, outputs.webp, error)) {
         return false;
     }
 #endif
@@ -149,18 +154,37 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
         return Fail(err, error);
     }
 
+    // A replay's record, read whole, and the terrain it names.
+    const bool replaying = !options.replayPath.empty();
+    std::vector<std::uint8_t> record;
+    Replay replay;
+    ReplayTerrain terrain;
+    if (replaying && (!LoadRecord(options.replayPath, record, replay.reader, error) ||
+                      !FindReplayTerrain(options.replayPath, replay.reader,
+                                         !options.detailPath.empty(), terrain, error))) {
+        return Fail(err, error);
+    }
+
     // Without --detail the file is optional: zeros without it.
     const std::string& path = options.detailPath;
     const char* const paths[] = {path.empty() ? kDetailFileName : path.c_str()};
+    const DetailSource source =
+        terrain.builtin
+            ? DetailSource{false, nullptr, 0, NoDetail::kMade, terrain.make}
+            : DetailSource{false, paths, 1, path.empty() ? NoDetail::kFlat : NoDetail::kFail};
     // NOTE: WebAssembly's stack is too small for a flight's 64 KiB detail image.
     const auto flight = std::make_unique<Flight>();
-    if (StartFlight(*flight, {false, paths, 1, path.empty() ? NoDetail::kFlat : NoDetail::kFail}) !=
-        FlightStart::kReady) {
+    if (StartFlight(*flight, source) != FlightStart::kReady) {
         return Fail(err, "--detail " + path + ": " + DetailFileProblem(path.c_str()));
     }
+    if (replaying && !terrain.builtin &&
+        !CheckReplayTerrain(options.replayPath, replay.reader, flight->detailImage, error)) {
+        return Fail(err, error);
+    }
+    const std::uint32_t frames = replaying ? replay.reader.frames : options.frames;
 
     const auto outputs = std::make_unique<Outputs>();
-    if (!BeginOutputs(options, out, *outputs)) {
+    if (!BeginOutputs(options, frames, out, *outputs)) {
         DiscardOutputs(*outputs);
         return Fail(err, outputs->error);
     }
@@ -171,9 +195,12 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     SkipCamera(run.camera, options.skip);
     run.startMs = options.startMs;
     run.intervalMs = options.intervalMs;
-    run.frames = options.frames;
+    run.frames = frames;
+    if (replaying) {
+        run.source = {NextReplayFrame, &replay};
+    }
 
-    BeginProgress(outputs->progress, err, options.frames);
+    BeginProgress(outputs->progress, err, frames);
     const std::uint32_t jobs = options.jobs != 0 ? options.jobs : DefaultJobs();
     const bool rendered = RenderFrames(run, jobs, WriteFrame, outputs.get());
     EndProgress(outputs->progress);

@@ -16,12 +16,27 @@
 
 namespace {
 
+// Where frame `frame` is seen from: the source's next camera and angles, or the automatic flight's
+// camera moved on from `camera` (which keeps it) with the schedule's time.
+void NextView(const FrameSequence& run, std::uint32_t frame, CameraState& camera, CameraState& view,
+              ViewAngles& angles) {
+    if (run.source.next != nullptr) {
+        run.source.next(run.source.context, view, angles);
+        return;
+    }
+    angles = AdvanceCamera(camera, FrameElapsedMs(run.startMs, run.intervalMs, frame));
+    view = camera;
+}
+
 bool RenderInOrder(const FrameSequence& run, FrameSink sink, void* context) {
     std::vector<ViewRay> viewRays(kFramePixels);
     std::vector<std::uint32_t> framebuffer(kFramePixels);
-    RenderState state(viewRays.data(), *run.heightMap, run.march, run.camera);
+    RenderState state(viewRays.data(), *run.heightMap, run.march);
+    CameraState camera = run.camera;
     for (std::uint32_t frame = 1; frame <= run.frames; ++frame) {
-        RenderFrame(state, FrameElapsedMs(run.startMs, run.intervalMs, frame), framebuffer.data());
+        ViewAngles angles{};
+        NextView(run, frame, camera, state.camera, angles);
+        DrawFrameAt(state, angles, framebuffer.data());
         if (!sink(context, frame, framebuffer.data())) {
             return false;
         }
@@ -56,18 +71,16 @@ void Work(void* argument) {
     std::unique_lock lock(pool.mutex);
     while (!pool.stop && pool.nextFrame <= run.frames) {
         const std::uint64_t frame = pool.nextFrame++;
-        // Each frame's camera is the one before it stepped once, so it is handed out in order.
-        state.camera = pool.nextCamera;
-        StepCamera(pool.nextCamera);
+        // Each frame's camera follows from the one before it, so it is handed out in order.
+        ViewAngles angles{};
+        NextView(run, static_cast<std::uint32_t>(frame), pool.nextCamera, state.camera, angles);
         pool.slotFreed.wait(lock, [&] { return pool.stop || pool.handedOut + slotCount >= frame; });
         if (pool.stop) {
             return;
         }
         const auto slot = static_cast<std::size_t>(frame % slotCount);
         lock.unlock();
-        RenderFrame(state,
-                    FrameElapsedMs(run.startMs, run.intervalMs, static_cast<std::uint32_t>(frame)),
-                    pool.slots[slot].data());
+        DrawFrameAt(state, angles, pool.slots[slot].data());
         lock.lock();
         pool.ready[slot] = 1;
         pool.frameReady.notify_all();

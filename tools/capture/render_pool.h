@@ -15,7 +15,15 @@
 // The most frames rendered in parallel.
 inline constexpr std::uint32_t kMaxJobs = 256;
 
-// The frames a capture renders: the terrain, the march, where the camera starts and the schedule.
+// Where each frame's camera, already moved on, and view angles come from when not from the
+// automatic flight: called once a frame, in frame order.
+struct FrameSource {
+    void (*next)(void* context, CameraState& camera, ViewAngles& angles) = nullptr;
+    void* context = nullptr;
+};
+
+// The frames a capture renders: the terrain, the march, where the camera starts and the schedule,
+// or the source that gives each frame's camera and angles in their place.
 struct FrameSequence {
     const HeightMap* heightMap;
     MarchFn march;
@@ -23,6 +31,7 @@ struct FrameSequence {
     std::int32_t startMs;
     std::uint32_t intervalMs;
     std::uint32_t frames;  // 1 or more
+    FrameSource source;    // when `next` is set, the camera, start and interval are unused
 };
 
 // Receives frame `frame`'s framebuffer (kFramePixels words, bottom row first); false stops the

@@ -208,6 +208,15 @@ case_detail_fallback() {
     ends_with_code_0 "SIGTERM"
 }
 
+# A gallery terrain in a palette other than its own, over the whole screen: the frames coloured
+# exactly as flyover-capture colours them. The terrain is flown in place of the -detail file.
+case_terrain_palette() {
+    start_saver -root -detail "$DETAIL" -terrain islands -palette dusk
+    shows_frame "$SAVER_PID" terrain:islands:dusk root cover 4
+    kill -TERM "$SAVER_PID"
+    ends_with_code_0 SIGTERM
+}
+
 # expect_refusal CODE ARGS...: the module refuses ARGS with exit code CODE and one line.
 expect_refusal() {
     local code=$1
@@ -227,6 +236,8 @@ case_bad_option() {
     expect_refusal 2 -window-id
     expect_refusal 2 -detail "$WORK/missing.raw"
     expect_refusal 2 -detail "$WORK"
+    expect_refusal 2 -terrain hills
+    expect_refusal 2 -terrain islands -palette Dusk
     XSCREENSAVER_WINDOW=junk expect_refusal 2 -root
     expect_refusal 1 -window-id 0x1fffffff
     DISPLAY='' expect_refusal 1 -root

@@ -9,7 +9,11 @@
 // fields, the rest (up to 65,536 bytes) is the start of the detail image, zero beyond its end.
 //   kind 0..239: a state the flight reaches: rowPos in [-2^24, 0], bobPhase in [0, 2^19],
 //                columnPos 0, height set by the frame's own camera step; any elapsedMs. The
-//                values lie anywhere in those ranges, on the flight's own path or not.
+//                values lie anywhere in those ranges, on the flight's own path or not. With the
+//                fourth field not 0 the flight is a steered one: that field gives the heading,
+//                pitch and altitude anywhere in their ranges, and the camera stands anywhere
+//                within the reach on both axes (the signs from bits 0 and 1 of the kind) before
+//                one step at a speed from 0 to kMaxSpeed (the kind modulo 33).
 //   kind 240..255: arbitrary singles (NaN and infinities included) for all three fields and for
 //                the march's t; only the word check applies, and nothing may crash.
 // With kinds 128..239 the rest of the input is the heightmap itself instead of the detail image:
@@ -27,6 +31,7 @@
 #include "render/march.h"
 #include "render/march_table.h"
 #include "render/render_frame.h"
+#include "render/steer.h"
 #include "terrain/height_map.h"
 #include "terrain/map.h"
 #include "terrain/window_maxima.h"
@@ -68,6 +73,18 @@ float InRange(std::uint32_t bits, std::uint32_t limitBits, double divisor) {
         return std::bit_cast<float>((bits >> 1) % (limitBits + 1));
     }
     return static_cast<float>(static_cast<double>(bits >> 1) / divisor);
+}
+
+// The steering that a steered input's fourth field gives: heading from bits 0..11, pitch from bits
+// 12..21 and altitude from bits 22..31, each spread over its whole range, both ends included.
+SteerState SteeringOf(std::uint32_t bits) {
+    SteerState steer;
+    steer.heading = static_cast<std::int32_t>(bits & 0xFFFu) - kAngleUnits / 2;
+    steer.pitch = kMinPitch + static_cast<std::int32_t>((bits >> 12 & 0x3FFu) *
+                                                        (kMaxPitch - kMinPitch) / 0x3FF);
+    steer.altitude = kMinAltitude + static_cast<std::int32_t>(
+                                        (bits >> 22) * (kMaxAltitude - kMinAltitude) / 0x3FF);
+    return steer;
 }
 
 [[noreturn]] void Fail(const char* what, int word, std::uint32_t got, std::uint32_t expected) {
@@ -177,7 +194,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.camera.columnPos = std::bit_cast<float>(extraBits);
     }
 
-    RenderFrame(state, elapsedMs, frame);
+    const bool steered = reachable && extraBits != 0;
+    if (steered) {
+        const float column = InRange(rowBits * 2654435761u + bobBits, kRowLimitBits, 128.0);
+        state.camera.columnPos = (kind & 1) != 0 ? -column : column;
+        state.camera.rowPos = (kind & 2) != 0 ? state.camera.rowPos : -state.camera.rowPos;
+        state.steer = SteeringOf(extraBits);
+        Controls controls;
+        controls.speed = static_cast<std::uint8_t>(kind % (kMaxSpeed + 1));
+        RenderSteeredFrame(state, controls, elapsedMs, frame);
+    } else {
+        RenderFrame(state, elapsedMs, frame);
+    }
     CheckWords(frame, held);
     MarchRaysReference(rays, kFramePixels, heightMap, OriginOf(state.camera), reference,
                        referenceCells);

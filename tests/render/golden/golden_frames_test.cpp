@@ -4,6 +4,7 @@
 // set-up (camera, view rays, origin, floating-point mode, detail file) shows as a wrong digest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +15,12 @@
 
 #include "render/march_table.h"
 #include "terrain/map.h"
+#include "terrain/sha256.h"
 #include "terrain/shipped_detail.h"
 #include "tests/harness/random.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
-#include "terrain/sha256.h"
+#include "tests/tools/capture/steered_flight.h"
 #include "tools/capture/capture_run.h"
 
 namespace {
@@ -167,17 +169,9 @@ void PrintTo(const GoldenCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class GoldenFrames : public InEmptyDirectory,
-                     public ::testing::WithParamInterface<std::tuple<GoldenCase, const char*>> {};
-
-TEST_P(GoldenFrames, RawOutputHasTheRecordedDigest) {
-    const auto& [c, march] = GetParam();
-    const MarchEntry* entry = FindMarch(march);
-    if (entry != nullptr && !entry->runsHere()) {
-        GTEST_SKIP() << "this processor does not run " << march;
-    }
-    WriteBytes("detail.raw", DetailBytes(c.detail));
-    std::vector<std::string> args = Arguments(c, march);
+// The digest of the frames flyover-capture writes to "frames.raw" with `args`, in the test's
+// directory; "" when it fails.
+std::string DigestOfRun(std::vector<std::string> args) {
     args.insert(args.begin(), "flyover-capture");
     std::vector<const char*> argv;
     for (const std::string& a : args) {
@@ -185,14 +179,35 @@ TEST_P(GoldenFrames, RawOutputHasTheRecordedDigest) {
     }
     std::FILE* out = std::fopen("stdout.txt", "wb");
     std::FILE* err = std::fopen("stderr.txt", "wb");
-    ASSERT_TRUE(out != nullptr && err != nullptr);
+    if (out == nullptr || err == nullptr) {
+        ADD_FAILURE() << "cannot open the run's standard streams";
+        return "";
+    }
     const int code = RunCapture(static_cast<int>(argv.size()), argv.data(), out, err);
     std::fclose(out);
     std::fclose(err);
     const Bytes message = ReadBytes("stderr.txt");
-    ASSERT_EQ(code, 0) << std::string(message.begin(), message.end());
+    EXPECT_EQ(code, 0) << std::string(message.begin(), message.end());
     const Bytes frames = ReadBytes("frames.raw");
-    EXPECT_EQ(Sha256Hex(frames.data(), frames.size()), c.digest);
+    return code == 0 ? Sha256Hex(frames.data(), frames.size()) : "";
+}
+
+// Whether the test is skipped because this processor does not run `march`.
+bool SkipsMarch(const char* march) {
+    const MarchEntry* entry = FindMarch(march);
+    return entry != nullptr && !entry->runsHere();
+}
+
+class GoldenFrames : public InEmptyDirectory,
+                     public ::testing::WithParamInterface<std::tuple<GoldenCase, const char*>> {};
+
+TEST_P(GoldenFrames, RawOutputHasTheRecordedDigest) {
+    const auto& [c, march] = GetParam();
+    if (SkipsMarch(march)) {
+        GTEST_SKIP() << "this processor does not run " << march;
+    }
+    WriteBytes("detail.raw", DetailBytes(c.detail));
+    EXPECT_EQ(DigestOfRun(Arguments(c, march)), c.digest);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<GoldenFrames::ParamType>& info) {
@@ -203,6 +218,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoldenFrames,
                          ::testing::Combine(::testing::ValuesIn(kCases),
                                             ::testing::ValuesIn(MarchNames())),
                          CaseName);
+
+// Replays of flight records: neutral frames at a golden case's times draw that case's frames,
+// over a built-in terrain or a detail image; the scripted pilot's steered flight (through every
+// limit of the steering) draws the digest recorded for it.
+struct ReplayCase {
+    const char* name;
+    Detail detail;                    // given as --detail: the record's terrain
+    std::vector<std::int32_t> times;  // the neutral frames' elapsedMs; empty: the steered fixture
+    const char* digest;
+};
+
+const GoldenCase& Golden(const char* name) {
+    for (const GoldenCase& c : kCases) {
+        if (std::string(c.name) == name) {
+            return c;
+        }
+    }
+    return kCases[0];
+}
+
+const ReplayCase kReplays[] = {
+    {"neutral_shipped", Detail::kShipped, {21, 42, 63}, Golden("shipped_first_frames").digest},
+    {"neutral_random", Detail::kRandom, {21, 42}, Golden("random").digest},
+    {"neutral_near_2_31",
+     Detail::kShipped,
+     {2147483621, 2147483642, -2147483633},
+     Golden("start_near_2_31").digest},
+    {"steered",
+     Detail::kShipped,
+     {},
+     "3e7daa17b098a4e5198f32bc3e7a9dd45a9ade3b6b20d0c2db86295913602c87"},
+};
+
+void PrintTo(const ReplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GoldenReplays : public InEmptyDirectory,
+                      public ::testing::WithParamInterface<std::tuple<ReplayCase, const char*>> {};
+
+TEST_P(GoldenReplays, RawOutputHasTheRecordedDigest) {
+    const auto& [c, march] = GetParam();
+    if (SkipsMarch(march)) {
+        GTEST_SKIP() << "this processor does not run " << march;
+    }
+    const Bytes detail = DetailBytes(c.detail);
+    WriteBytes("detail.raw", detail);
+    DetailImage image{};
+    std::copy(detail.begin(), detail.end(), image.cells);
+    WriteBytes("flight.flight",
+               c.times.empty() ? SteeredFixtureRecord() : NeutralRecord(image, c.times));
+    EXPECT_EQ(DigestOfRun({"--replay", "flight.flight", "--detail", "detail.raw", "--march", march,
+                           "--raw", "frames.raw"}),
+              c.digest);
+}
+
+std::string ReplayName(const ::testing::TestParamInfo<GoldenReplays::ParamType>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenReplays,
+                         ::testing::Combine(::testing::ValuesIn(kReplays),
+                                            ::testing::ValuesIn(MarchNames())),
+                         ReplayName);
 
 #ifdef FLYOVER_CAPTURE_PATH
 class GoldenProgram : public InEmptyDirectory {};
