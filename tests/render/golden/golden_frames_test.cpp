@@ -210,14 +210,16 @@ TEST_P(GoldenFrames, RawOutputHasTheRecordedDigest) {
     EXPECT_EQ(DigestOfRun(Arguments(c, march)), c.digest);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<GoldenFrames::ParamType>& info) {
+// A case's name and its march's, for a test of the pair.
+template <class Pair>
+std::string CaseName(const ::testing::TestParamInfo<Pair>& info) {
     return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenFrames,
                          ::testing::Combine(::testing::ValuesIn(kCases),
                                             ::testing::ValuesIn(MarchNames())),
-                         CaseName);
+                         CaseName<GoldenFrames::ParamType>);
 
 // Replays of flight records: neutral frames at a golden case's times draw that case's frames,
 // over a built-in terrain or a detail image; the scripted pilot's steered flight (through every
@@ -274,14 +276,10 @@ TEST_P(GoldenReplays, RawOutputHasTheRecordedDigest) {
               c.digest);
 }
 
-std::string ReplayName(const ::testing::TestParamInfo<GoldenReplays::ParamType>& info) {
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
-}
-
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenReplays,
                          ::testing::Combine(::testing::ValuesIn(kReplays),
                                             ::testing::ValuesIn(MarchNames())),
-                         ReplayName);
+                         CaseName<GoldenReplays::ParamType>);
 
 #ifdef FLYOVER_CAPTURE_PATH
 class GoldenProgram : public InEmptyDirectory {};

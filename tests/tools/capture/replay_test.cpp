@@ -17,6 +17,7 @@
 #include "terrain/height_map.h"
 #include "terrain/shipped_detail.h"
 #include "terrain/terrain_identity.h"
+#include "tests/support/command_line.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/tools/capture/steered_flight.h"
@@ -37,12 +38,12 @@ struct Result {
 class Replay : public InEmptyDirectory {
 protected:
     // Runs flyover-capture with `args`; standard output goes to "stdout".
-    Result Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "flyover-capture");
-        std::vector<const char*> argv;
+    Result Run(const std::vector<std::string>& args) {
+        std::vector<const char*> words;
         for (const std::string& a : args) {
-            argv.push_back(a.c_str());
+            words.push_back(a.c_str());
         }
+        const std::vector<const char*> argv = MakeCommandLine("flyover-capture", words).argv;
         std::FILE* out = std::fopen("stdout", "wb");
         std::FILE* err = std::fopen("../replay-stderr", "wb");
         Result result;
