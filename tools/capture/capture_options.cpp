@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "render/colour.h"
 #include "render/march.h"
 #include "render/march_table.h"
+#include "terrain/builtin_terrain.h"
 #include "tools/common/options.h"
 
 #include "tools/capture/render_pool.h"
@@ -42,8 +44,24 @@ const char kUsageTail[] =
     return ParsePath(flag, text, field, error);
 }
 
+bool SetNonStdinPath(std::string_view flag, std::string_view text, std::string& field,
+                     std::string& error) {
+    if (text == "-") {
+        error = std::string(flag) + ": cannot read standard input";
+        return false;
+    }
+    return ParsePath(flag, text, field, error);
+}
+
 [[maybe_unused]] bool Unavailable(std::string_view flag, const char* library, std::string& error) {
     error = std::string(flag) + ": not available in this build (" + library + " was not found)";
+    return false;
+}
+
+// `error` = FLAG: 'NAME' is not a WHAT this build knows (see --help); returns false.
+bool Unknown(std::string_view flag, std::string_view name, const char* what, std::string& error) {
+    error = std::string(flag) + ": '" + std::string(name) + "' is not a " + what +
+            " this build knows (see --help)";
     return false;
 }
 
@@ -91,6 +109,19 @@ std::string MarchList() {
     return text;
 }
 
+// The built-in terrains and the palettes, a line each with what it is, for the end of the help.
+std::string TerrainAndPaletteList() {
+    std::string text = "\nBuilt-in terrains (--terrain NAME), each with the palette it suits:\n";
+    for (const BuiltinTerrain& t : BuiltinTerrains()) {
+        AppendOptionRow(text, t.name, std::string(t.what) + " (" + t.palette + ")", 13);
+    }
+    text += "\nPalettes (--palette NAME):\n";
+    for (const Palette& p : Palettes()) {
+        AppendOptionRow(text, p.name, p.what, 13);
+    }
+    return text;
+}
+
 // Sets `march` to the one `name` names, if this processor runs it.
 bool SetMarch(std::string_view flag, std::string_view name, MarchFn& march, std::string& error) {
     if (name == kFastName) {
@@ -131,11 +162,7 @@ const OptionFlag<CaptureOptions> kFlags[] = {
      "the detail image to read (default: pic.raw in the working directory if it is a readable "
      "regular file, else zeros; never created)",
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
-         if (v == "-") {
-             e = std::string(f) + ": cannot read standard input";
-             return false;
-         }
-         return ParsePath(f, v, o.detailPath, e);
+         return SetNonStdinPath(f, v, o.detailPath, e);
      }},
     {"--replay", "FILE",
      "render the frames of the flight record FILE (- is standard input) as its pilot saw them, "
@@ -164,6 +191,27 @@ const OptionFlag<CaptureOptions> kFlags[] = {
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
          NoteSchedule(f, o);
          return ParseNumber<std::uint64_t>(f, v, 0, UINT64_MAX, o.skip, e);
+     }},
+    {"--terrain", "NAME",
+     "fly over the built-in terrain NAME instead of a detail file: shipped, or one of the "
+     "gallery's listed below; not with --detail or --replay",
+     [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         o.terrain = FindBuiltinTerrain(v);
+         return o.terrain != nullptr || Unknown(f, v, "built-in terrain", e);
+     }},
+    {"--palette", "NAME",
+     "colour the frames by the grey of the land: grey (the frames as drawn, the default) or "
+     "another palette listed below",
+     [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         o.palette = FindPalette(v);
+         return o.palette != nullptr || Unknown(f, v, "palette", e);
+     }},
+    {"--colour-map", "FILE",
+     "colour the land by the cell each pixel shows, shaded by its height: a colour map of "
+     "196,608 bytes, red, green and blue for each of 256x256 cells, row by row (flyover-detail "
+     "--colour-map-out writes one); the sky is the palette's",
+     [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
+         return SetNonStdinPath(f, v, o.colourMapPath, e);
      }},
     {"--march", "NAME", MarchHelp(),
      [](std::string_view f, std::string_view v, CaptureOptions& o, std::string& e) {
@@ -220,6 +268,14 @@ ParseOutcome ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions&
     if (outcome != ParseOutcome::kRun) {
         return outcome;
     }
+    if (parsed.terrain != nullptr && !parsed.detailPath.empty()) {
+        error = "--terrain and --detail cannot be given together";
+        return ParseOutcome::kError;
+    }
+    if (parsed.terrain != nullptr && !parsed.replayPath.empty()) {
+        error = "--terrain and --replay cannot be given together: a record names its terrain";
+        return ParseOutcome::kError;
+    }
     if (parsed.rawPath == "-" && parsed.y4mPath == "-") {
         error = "--raw and --y4m cannot both write to standard output";
         return ParseOutcome::kError;
@@ -233,5 +289,5 @@ ParseOutcome ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions&
 }
 
 std::string CaptureUsage() {
-    return FormatUsage(kUsageHead, kFlags, MarchList() + kUsageTail);
+    return FormatUsage(kUsageHead, kFlags, MarchList() + TerrainAndPaletteList() + kUsageTail);
 }

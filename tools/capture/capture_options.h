@@ -4,13 +4,18 @@
 #include <cstdint>
 #include <string>
 
+#include "render/colour.h"
 #include "render/frame.h"
 #include "render/march.h"
 #include "render/march_table.h"
+#include "terrain/builtin_terrain.h"
 #include "tools/common/options.h"
 
 struct CaptureOptions {
     std::string detailPath;  // empty: "pic.raw" when readable, otherwise an all-zero image
+    const BuiltinTerrain* terrain = nullptr;  // a built-in terrain in place of a detail file
+    const Palette* palette = nullptr;         // null: the frames as drawn (the grey palette)
+    std::string colourMapPath;                // empty: no colour map
     std::string replayPath;  // a flight record to replay in place of the schedule; "-": stdin
     std::uint32_t frames = 1;
     std::uint32_t intervalMs = kFrameIntervalMs + 1;  // the pace of a machine that keeps up

@@ -12,6 +12,7 @@
 #include "render/march_table.h"
 #include "terrain/detail_image.h"
 #include "tools/capture/capture_options.h"
+#include "tools/capture/frame_colour.h"
 #include "tools/capture/frame_schedule.h"
 #include "tools/capture/progress.h"
 #include "tools/capture/raw_writer.h"
@@ -164,6 +165,15 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
                                          !options.detailPath.empty(), terrain, error))) {
         return Fail(err, error);
     }
+    if (options.terrain != nullptr) {
+        terrain = {true, options.terrain->make};
+    }
+    // The colour map, read before anything is written; with it the palette defaults to grey.
+    const auto colourMap = std::make_unique<ColourMap>();
+    if (!options.colourMapPath.empty() &&
+        !ReadColourMap("--colour-map", options.colourMapPath, *colourMap, error)) {
+        return Fail(err, error);
+    }
 
     // Without --detail the file is optional: zeros without it.
     const std::string& path = options.detailPath;
@@ -198,6 +208,10 @@ int RunCapture(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     run.frames = frames;
     if (replaying) {
         run.source = {NextReplayFrame, &replay};
+    }
+    if (options.palette != nullptr || !options.colourMapPath.empty()) {
+        run.colour.palette = options.palette != nullptr ? options.palette : &Palettes()[0];
+        run.colour.map = options.colourMapPath.empty() ? nullptr : colourMap.get();
     }
 
     BeginProgress(outputs->progress, err, frames);

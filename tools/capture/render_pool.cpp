@@ -32,11 +32,12 @@ bool RenderInOrder(const FrameSequence& run, FrameSink sink, void* context) {
     std::vector<ViewRay> viewRays(kFramePixels);
     std::vector<std::uint32_t> framebuffer(kFramePixels);
     RenderState state(viewRays.data(), *run.heightMap, run.march);
+    ColourBuffers colourBuffers;
     CameraState camera = run.camera;
     for (std::uint32_t frame = 1; frame <= run.frames; ++frame) {
         ViewAngles angles{};
         NextView(run, frame, camera, state.camera, angles);
-        DrawFrameAt(state, angles, framebuffer.data());
+        DrawCaptureFrame(state, angles, run.colour, colourBuffers, framebuffer.data());
         if (!sink(context, frame, framebuffer.data())) {
             return false;
         }
@@ -66,6 +67,7 @@ void Work(void* argument) {
     const FrameSequence& run = *pool.run;
     std::vector<ViewRay> viewRays(kFramePixels);
     RenderState state(viewRays.data(), *run.heightMap, run.march);
+    ColourBuffers colourBuffers;
     const std::uint64_t slotCount = pool.slots.size();
 
     std::unique_lock lock(pool.mutex);
@@ -80,7 +82,7 @@ void Work(void* argument) {
         }
         const auto slot = static_cast<std::size_t>(frame % slotCount);
         lock.unlock();
-        DrawFrameAt(state, angles, pool.slots[slot].data());
+        DrawCaptureFrame(state, angles, run.colour, colourBuffers, pool.slots[slot].data());
         lock.lock();
         pool.ready[slot] = 1;
         pool.frameReady.notify_all();

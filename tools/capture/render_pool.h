@@ -7,6 +7,7 @@
 #include "render/frame.h"
 #include "render/march.h"
 #include "terrain/map.h"
+#include "tools/capture/frame_colour.h"
 
 #ifdef FLYOVER_CAPTURE_THREADS
 #include <thread>
@@ -32,6 +33,7 @@ struct FrameSequence {
     std::uint32_t intervalMs;
     std::uint32_t frames;  // 1 or more
     FrameSource source;    // when `next` is set, the camera, start and interval are unused
+    FrameColour colour;    // what the frames are written in
 };
 
 // Receives frame `frame`'s framebuffer (kFramePixels words, bottom row first); false stops the
