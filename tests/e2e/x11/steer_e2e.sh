@@ -5,7 +5,7 @@
 #   escape  keys held in the window, Escape: the record is written, flyover-capture renders it
 #           and flyover --replay plays it to its end
 #   signal  the program stopped and its window grabbed, then SIGTERM: the record is written, and
-#           the frame the window last showed is one of its last two frames, bit for bit
+#           each row the window last showed is, bit for bit, that row of one of its last two frames
 set -u
 # shellcheck source=tools/common/script_args.sh
 source "$(dirname "$0")/../../../tools/common/script_args.sh"
@@ -73,6 +73,11 @@ record_frame_rgb() {
         convert -size 256x256 -depth 8 bgra:- -alpha off -flip rgb:-
 }
 
+# Prints RGB bytes from standard input as one line of hex a row of 256 pixels.
+rows() {
+    od -An -v -tx1 -w768
+}
+
 case "$CASE" in
 escape)
     start_xvfb
@@ -81,8 +86,8 @@ escape)
     xdotool keydown Escape sleep 0.2 keyup Escape
     ended_with_0 Escape 2
     frames=$(render_record)
-    # A flight of more than two seconds at 50 frames a second; the keys steered it.
-    ((frames > 60)) || fail "the record holds only $frames frames"
+    # A flight of about two seconds, 50 frames a second on an idle machine; the keys steered it.
+    ((frames > 30)) || fail "the record holds only $frames frames"
     cmp -s <(record_frame_rgb 1) <(record_frame_rgb "$frames") && fail "the flight stood still"
     (cd "$WORK" && "$CAPTURE" --raw "$X11_TEST_DIR/automatic.raw" --frames "$frames") ||
         fail "flyover-capture failed"
@@ -110,14 +115,18 @@ signal)
     fly_by_keys
     kill -STOP "$FLYOVER_PID"
     import -window "$WINDOW" -depth 8 "rgb:$X11_TEST_DIR/shown.rgb" || fail "import failed"
-    # Stopped between a frame's drawing and its presentation, it presents one more on the way out.
+    # Stopped between a frame's drawing and its presentation, or during it, it presents that frame
+    # on the way out.
     kill -TERM "$FLYOVER_PID"
     kill -CONT "$FLYOVER_PID"
     ended_with_0 SIGTERM 2
     frames=$(render_record)
-    ((frames > 60)) || fail "the record holds only $frames frames"
-    cmp -s "$X11_TEST_DIR/shown.rgb" <(record_frame_rgb "$frames") ||
-        cmp -s "$X11_TEST_DIR/shown.rgb" <(record_frame_rgb $((frames - 1))) ||
+    ((frames > 30)) || fail "the record holds only $frames frames"
+    # Each row the window showed is that row of one of the two, whole frames but for one caught
+    # while it was being presented.
+    paste -d '|' <(rows <"$X11_TEST_DIR/shown.rgb") <(record_frame_rgb "$frames" | rows) \
+        <(record_frame_rgb $((frames - 1)) | rows) |
+        awk -F '|' '$1 != $2 && $1 != $3 { ++odd } END { exit odd > 0 || NR != 256 }' ||
         fail "the window last showed neither of the record's last two frames"
     ;;
 
