@@ -5,12 +5,21 @@
 
 namespace {
 
-// The `name`s of `items`, ", " between them and " or " before the last.
+// The `name`s of `items`, in order.
 template <class Items>
-std::string Names(const Items& items) {
+std::vector<const char*> NameList(const Items& items) {
+    std::vector<const char*> names;
+    for (const auto& item : items) {
+        names.push_back(item.name);
+    }
+    return names;
+}
+
+// `names`, ", " between them and " or " before the last.
+std::string Joined(const std::vector<const char*>& names) {
     std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 < items.size() ? ", " : " or ") + std::string(items[i].name);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 < names.size() ? ", " : " or ") + std::string(names[i]);
     }
     return text;
 }
@@ -33,12 +42,20 @@ DetailSource BuiltinTerrainDetail(const BuiltinTerrain& terrain) {
     return {false, nullptr, 0, NoDetail::kMade, terrain.make};
 }
 
+std::vector<const char*> TerrainNameList() {
+    return NameList(BuiltinTerrains());
+}
+
+std::vector<const char*> PaletteNameList() {
+    return NameList(Palettes());
+}
+
 std::string TerrainNames() {
-    return Names(BuiltinTerrains());
+    return Joined(TerrainNameList());
 }
 
 std::string PaletteNames() {
-    return Names(Palettes());
+    return Joined(PaletteNameList());
 }
 
 void ShowInPalette(ShownFlight& shown, const Palette& palette) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/colour.h"
 #include "render/flight.h"
@@ -21,8 +22,12 @@ const Palette& ShownPalette(const SaverLook& look);
 // Where a built-in terrain's detail image comes from: its own `make`, no file read.
 DetailSource BuiltinTerrainDetail(const BuiltinTerrain& terrain);
 
-// The built-in terrains' names, then the palettes', in table order, ", " between them and " or "
-// before the last, for the help and the errors.
+// The built-in terrains' names, then the palettes', in table order: for the settings' lists.
+std::vector<const char*> TerrainNameList();
+std::vector<const char*> PaletteNameList();
+
+// The same names as text, ", " between them and " or " before the last, for the help and the
+// errors.
 std::string TerrainNames();
 std::string PaletteNames();
 

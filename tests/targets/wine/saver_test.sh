@@ -15,7 +15,9 @@
 #  - Settings ("/c", "/c:HWND", nothing): the settings dialog, closed with Return (OK), then code
 #    0. Driven by keys, OK writes the whole frame and a detail image picked with the file picker
 #    to HKCU\Software\flyover, Cancel nothing; /s then shows that image fitted (factor 1), and with a detail image that
-#    cannot be read and cover again, the "pic.raw" beside it.
+#    cannot be read and cover again, the "pic.raw" beside it. A terrain and a palette picked
+#    from the dialog's lists are kept too, and /s flies that terrain in place of the detail image,
+#    coloured in that palette.
 #  - An unknown form ends with code 2.
 set -euo pipefail
 
@@ -314,6 +316,23 @@ pointer_at 320 240
 launch "$work/saver" /s
 saver_window >/dev/null
 shows_frame "$saver_pid" "$work/saver/pic.raw" root cover 3
+xdotool mousemove --sync 380 300
+expect_exit 0 5
+
+# The lists driven by keys: a letter picks the first name it begins, islands and then dusk, a
+# palette other than the islands' own. /s flies them in place of the detail image still named.
+launch "$work/saver" /c
+focus "$(saver_window)"
+xdotool key alt+t i alt+p d Return
+expect_exit 0 10
+query=$(settings_reg query 'HKCU\Software\flyover')
+echo "$query"
+grep -qxF "    Terrain    REG_SZ    islands" <<<"$query" || fail "the dialog did not keep the terrain"
+grep -qxF "    Palette    REG_SZ    dusk" <<<"$query" || fail "the dialog did not keep the palette"
+pointer_at 320 240
+launch "$work/saver" /s
+saver_window >/dev/null
+shows_frame "$saver_pid" terrain:islands:dusk root cover 3
 xdotool mousemove --sync 380 300
 expect_exit 0 5
 
