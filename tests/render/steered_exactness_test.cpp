@@ -89,44 +89,48 @@ TEST(SteeredExactness, EveryMarchDrawsTheReferenceWordsOverTheWholeDomain) {
     std::vector<std::uint32_t> reference(kFramePixels);
     std::vector<std::uint32_t> frame(kFramePixels);
     const std::vector<Scene> scenes = Scenes();
+    std::vector<MarchEntry> marches;
+    for (const MarchEntry& entry : Marches()) {
+        if (entry.runsHere() && entry.march != MarchRaysReference) {
+            marches.push_back(entry);
+        }
+    }
     for (int terrain = 0; terrain < 2; ++terrain) {
         SynthesizeHeightMap(map, Terrain(terrain));
-        for (const MarchEntry& entry : Marches()) {
-            if (!entry.runsHere()) {
+        std::vector<std::int32_t> worst(marches.size());
+        std::vector<std::size_t> worstScene(marches.size());
+        std::size_t withGround = 0;
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            const Scene& s = scenes[i];
+            CameraState camera;
+            camera.columnPos = s.columnPos;
+            camera.rowPos = s.rowPos;
+            camera.bobPhase = s.bobPhase;
+            SteerState steer = s.steer;
+            const ViewAngles angles = AdvanceSteeredCamera(camera, steer, s.controls, s.elapsedMs);
+            RenderState state(rays.data(), map, MarchRaysReference, camera);
+            DrawFrameAt(state, angles, reference.data());
+            withGround +=
+                std::count(reference.begin(), reference.end(), kSkyWord) < kFramePixels / 2;
+            for (std::size_t m = 0; m < marches.size(); ++m) {
+                state.march = marches[m].march;
+                const std::int32_t remarched = DrawFrameAt(state, angles, frame.data());
+                if (remarched > worst[m]) {
+                    worst[m] = remarched;
+                    worstScene[m] = i;
+                }
+                ASSERT_TRUE(frame == reference)
+                    << marches[m].name << ", terrain " << terrain << ", scene " << i;
+            }
+        }
+        // Most scenes look at the ground for at least half the frame.
+        EXPECT_GT(withGround, scenes.size() / 2);
+        for (std::size_t m = 0; m < marches.size(); ++m) {
+            if (marches[m].kind != MarchKind::kFast) {
                 continue;
             }
-            std::int32_t worst = 0;
-            std::size_t worstScene = 0;
-            std::size_t withGround = 0;
-            for (std::size_t i = 0; i < scenes.size(); ++i) {
-                const Scene& s = scenes[i];
-                SCOPED_TRACE(testing::Message()
-                             << entry.name << ", terrain " << terrain << ", scene " << i);
-                CameraState camera;
-                camera.columnPos = s.columnPos;
-                camera.rowPos = s.rowPos;
-                camera.bobPhase = s.bobPhase;
-                SteerState steer = s.steer;
-                const ViewAngles angles =
-                    AdvanceSteeredCamera(camera, steer, s.controls, s.elapsedMs);
-                RenderState state(rays.data(), map, MarchRaysReference, camera);
-                DrawFrameAt(state, angles, reference.data());
-                state.march = entry.march;
-                const std::int32_t remarched = DrawFrameAt(state, angles, frame.data());
-                if (remarched > worst) {
-                    worst = remarched;
-                    worstScene = i;
-                }
-                ASSERT_TRUE(frame == reference);
-                withGround +=
-                    std::count(reference.begin(), reference.end(), kSkyWord) < kFramePixels / 2;
-            }
-            // Most scenes look at the ground for at least half the frame.
-            EXPECT_GT(withGround, scenes.size() / 2);
-            if (entry.kind == MarchKind::kFast) {
-                std::printf("%-9s terrain %d: at most %d of %d rays remarched (scene %zu)\n",
-                            entry.name, terrain, worst, kFramePixels, worstScene);
-            }
+            std::printf("%-9s terrain %d: at most %d of %d rays remarched (scene %zu)\n",
+                        marches[m].name, terrain, worst[m], kFramePixels, worstScene[m]);
         }
     }
 }

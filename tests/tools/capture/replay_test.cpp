@@ -129,6 +129,26 @@ TEST_F(Replay, DrawsThePilotsFramesForAnyJobCount) {
     }
 }
 
+#ifndef _WIN32
+// "-" reads the record from standard input, within the same size limit.
+TEST_F(Replay, ReadsStandardInput) {
+    const Bytes record = ShortFlight(IdentifyTerrain(Shipped()), 4);
+    WriteBytes("short.flight", record);
+    ASSERT_NE(std::freopen("short.flight", "rb", stdin), nullptr);
+    EXPECT_TRUE(RawOf({"--replay", "-"}) == Steered(record, Shipped()));
+
+    WriteBytes("huge.flight", record);
+    fs::resize_file("huge.flight", 100u << 20);
+    ASSERT_NE(std::freopen("huge.flight", "rb", stdin), nullptr);
+    const Result r = Run({"--replay", "-", "--raw", "out.raw"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err,
+              "flyover-capture: standard input is larger than any flight record (47520064 "
+              "bytes)\n");
+    ASSERT_NE(std::freopen("/dev/null", "rb", stdin), nullptr);
+}
+#endif
+
 TEST_F(Replay, FliesTheTerrainTheRecordNames) {
     const DetailImage textured = Textured();
     WriteBytes("textured.raw", textured.cells, kMapCells);
