@@ -69,8 +69,13 @@ const host = {
   quitRequested() {
     return this.escapeDown || this.stopRequested;
   },
+  // NOTE: the module reads the keys once a frame, so a key pressed and released in between (a
+  // tap of Space, + or -) counts as held at the next reading rather than going unseen.
+  steerPressed: 0,
   steerKeysDown() {
-    return this.steerKeys;
+    const keys = this.steerKeys | this.steerPressed;
+    this.steerPressed = 0;
+    return keys;
   },
   reportMode(mode) {
     postMessage({ type: 'mode', mode: kModes[mode] });
@@ -178,6 +183,7 @@ function fitPicture(pixels) {
 
 // Tells the page what the flight that just started flies over (its 65,536 bytes), then runs it.
 function started(still, replay) {
+  host.steerPressed = 0;
   const flown = flight._WebDetailImage();
   postMessage({
     type: 'started', still, replay, detail: flight.HEAPU8.slice(flown, flown + kDetailBytes),
@@ -344,6 +350,7 @@ onmessage = (event) => {
     }
   } else if (message.type === 'steer') {
     // Read by the module at the next frame: nothing wakes for it.
+    host.steerPressed |= message.keys & ~host.steerKeys;
     host.steerKeys = message.keys;
     host.steerAxes = message.axes;
   } else if (message.type === 'visible') {

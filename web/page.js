@@ -38,7 +38,7 @@
   // A flight record's first bytes (render/flight_record.h), and where a link holds one.
   const kRecordMagic = 'FLYR';
   const kLinkKey = 'flight';
-  const kModeSaid = { automatic: 'Automatic flight', steered: 'Steering', replay: 'Replay' };
+  const kModeSaid = { automatic: '', steered: 'Steering', replay: 'Replay' };
 
   // What the flight has done, for the page's own display and for tests: every frame's start
   // tick, which rendered image it presented (0 is the black first one), that image's elapsedMs,
@@ -439,12 +439,14 @@
     }, shown);
   }
 
+  // The badge shows a steered flight or a replay, and Automatic is there while steering.
   function showMode(mode) {
     flyover.mode = mode;
     modeBadge.textContent = kModeSaid[mode];
     modeBadge.dataset.mode = mode;
-    modeBadge.hidden = false;
-    automaticButton.disabled = mode !== 'steered';
+    modeBadge.hidden = mode === 'automatic';
+    automaticButton.hidden = mode !== 'steered';
+    layout();
   }
 
   worker.onmessage = (event) => {
