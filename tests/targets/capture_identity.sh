@@ -54,7 +54,9 @@ cases=(
     # A steered flight replayed: every turn, climb, look and speed the steering takes, a heading
     # past a whole turn, the view at both limits, the camera at the top and the bottom of its range.
     "replay steered|--replay steered.flight --raw out.raw --y4m out.y4m|out.raw out.y4m"
-    "replay steered reference|--replay steered.flight --march reference --jobs 3 --raw out.raw|out.raw"
+    # The portable march on both sides, on three threads where there are threads (the reference
+    # march, in software on some builds, would take a minute there).
+    "replay steered portable|--replay steered.flight --march portable --jobs 3 --raw out.raw|out.raw"
 )
 
 for entry in "${cases[@]}"; do
