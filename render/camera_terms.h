@@ -24,10 +24,14 @@ inline float NextBobPhase(float bobPhase) {
     return static_cast<float>(static_cast<double>(bobPhase) + kBobStep);
 }
 
+// The height made from the bob phase, `lift` levels higher, before it is rounded.
+inline double LiftedHeight(float bobPhase, double lift) {
+    return (static_cast<double>(SinF(bobPhase)) + 1.0) * 2048.0 - 128.0 + 512.0 + lift;
+}
+
 // The height made from the bob phase, `lift` levels higher, rounded once.
 inline float HeightOf(float bobPhase, double lift) {
-    return static_cast<float>((static_cast<double>(SinF(bobPhase)) + 1.0) * 2048.0 - 128.0 + 512.0 +
-                              lift);
+    return static_cast<float>(LiftedHeight(bobPhase, lift));
 }
 
 // The view angle swinging at `rate` at `time`, `lift` radians further, rounded once.

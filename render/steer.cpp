@@ -60,7 +60,9 @@ ViewAngles AdvanceSteeredCamera(CameraState& camera, SteerState& steer, const Co
                         (static_cast<double>(controls.speed) / kNeutralSpeed);
     camera.columnPos = Moved(camera.columnPos, step * SinF(heading));
     camera.rowPos = Moved(camera.rowPos, step * CosF(heading));
-    camera.height = camera_terms::HeightOf(camera.bobPhase, steer.altitude);
+    // The automatic flight never passes the ceiling, so for it the limit is no change at all.
+    camera.height = static_cast<float>(
+        std::min(camera_terms::LiftedHeight(camera.bobPhase, steer.altitude), kCeiling));
     camera.bobPhase = camera_terms::NextBobPhase(camera.bobPhase);
 
     ViewAngles angles = camera_terms::AnglesAt(elapsedMs, AngleOfUnits(-steer.pitch));

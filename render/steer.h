@@ -18,13 +18,14 @@ inline constexpr int kAngleUnits = 4096;
 inline constexpr int kClimbLevels = 2;  // levels a climb unit moves the camera by
 // The steering's own reach: the view is raised by up to an eighth of a turn (pi/4) and lowered by
 // up to a sixteenth (pi/8, to straight down at the automatic flight's steepest), and the camera
-// flies from 120 levels below the automatic flight's height to 4,096 above it, so it never comes
-// down to the highest cell (384 - 120 > 255) and its height above level 256 stays far inside what
-// the fast marches take.
+// flies from 120 levels below the automatic flight's height to 4,096 above it, but never higher
+// than the automatic flight's own highest point, kCeiling: so it never comes down to the highest
+// cell (384 - 120 > 255), and no steered frame marches from further up than an automatic one.
 inline constexpr int kMaxPitch = kAngleUnits / 8;
 inline constexpr int kMinPitch = -kAngleUnits / 16;
 inline constexpr int kMinAltitude = -120;
 inline constexpr int kMaxAltitude = 4096;
+inline constexpr double kCeiling = 4480.0;  // the bob's top: (1 + 1) * 2048 - 128 + 512
 // How far the camera goes from the start on either map axis: where the automatic flight itself
 // comes to a standstill, well inside the fast marches' range.
 inline constexpr float kMaxReach = 16777216.0f;  // 2^24

@@ -110,7 +110,7 @@ TEST(SteeredCamera, SteeringKeepsTheCameraWithinItsReach) {
         ASSERT_LE(steer.altitude, kMaxAltitude);
         // Never down to the highest cell, and the march's origin far inside its range.
         ASSERT_GT(camera.height, 255.0f + 8.0f);
-        ASSERT_LT(camera.height, 4480.0f + kMaxAltitude + 1.0f);
+        ASSERT_LE(camera.height, kCeiling);
         ASSERT_LE(std::fabs(angles.turn), 3.1416f);
     }
 }

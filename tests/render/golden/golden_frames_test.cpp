@@ -250,7 +250,7 @@ const ReplayCase kReplays[] = {
     {"steered",
      Detail::kShipped,
      {},
-     "3e7daa17b098a4e5198f32bc3e7a9dd45a9ade3b6b20d0c2db86295913602c87"},
+     "f3c1ba155fe0fd1e8289da5a6d1a94acf980851d8bd1e6e006a5eca115a5228c"},
 };
 
 void PrintTo(const ReplayCase& c, std::ostream* os) {
