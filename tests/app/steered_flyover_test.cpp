@@ -40,6 +40,19 @@ std::uint32_t ScriptedKeys(std::size_t frame) {
     return 0;
 }
 
+// NOTE: under node, the WebAssembly build's standard error cannot be captured (its descriptor 2
+// is the console, which dup2 does not move), so the lines said are checked on the other builds.
+#ifdef __EMSCRIPTEN__
+constexpr bool kSeesStandardError = false;
+#else
+constexpr bool kSeesStandardError = true;
+#endif
+
+// Whether `said` is one line beginning with `start` (always, where it cannot be seen).
+bool IsOneLineStarting(const std::string& said, const std::string& start) {
+    return !kSeesStandardError || (said.rfind(start, 0) == 0 && said.find('\n') == said.size() - 1);
+}
+
 class SteeredProgram : public InEmptyDirectory {
 protected:
     void SetUp() override {
@@ -155,8 +168,7 @@ TEST_F(SteeredProgram, RecordsThatCannotBeReplayedAreRefusedInOneLine) {
     std::string said;
     for (const Refusal& r : refusals) {
         EXPECT_EQ(Run({"--replay", r.file}, said), 2) << r.file;
-        EXPECT_EQ(said.rfind(r.line, 0), 0u) << said;
-        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_TRUE(IsOneLineStarting(said, r.line)) << said;
         EXPECT_FALSE(Headless().opened) << r.file;
     }
     // Another terrain in pic.raw: the record is refused before any window opens.
@@ -164,7 +176,8 @@ TEST_F(SteeredProgram, RecordsThatCannotBeReplayedAreRefusedInOneLine) {
     detail[1000] ^= 1;
     WriteBytes("pic.raw", detail);
     EXPECT_EQ(Run({"--replay", "other.flight"}, said), 2);
-    EXPECT_EQ(said, "flyover: other.flight was flown over another terrain\n");
+    EXPECT_TRUE(IsOneLineStarting(said, "flyover: other.flight was flown over another terrain\n"))
+        << said;
     EXPECT_FALSE(Headless().opened);
 }
 
@@ -200,8 +213,7 @@ TEST_F(SteeredProgram, CommandLinesThatAreWrongEndBeforeAnyWindow) {
     std::string said;
     for (const auto& argv : wrong) {
         EXPECT_EQ(Run(argv, said), 2) << argv[0];
-        EXPECT_EQ(said.rfind("flyover: ", 0), 0u) << said;
-        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_TRUE(IsOneLineStarting(said, "flyover: ")) << said;
         EXPECT_FALSE(Headless().opened) << argv[0];
     }
     // Escape before the first frame: nothing flown, nothing written.
@@ -209,7 +221,8 @@ TEST_F(SteeredProgram, CommandLinesThatAreWrongEndBeforeAnyWindow) {
     Headless().escape = [] { return true; };
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunSteeredFlyover("none.flight"), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("no frame"), std::string::npos);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(!kSeesStandardError || said.find("no frame") != std::string::npos) << said;
     EXPECT_FALSE(fs::exists("none.flight"));
 }
 
