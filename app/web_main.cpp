@@ -1,7 +1,8 @@
 // The program's entry in a web page: the same start-up and frame loop, one pass per call, so the
 // Web Worker that runs it can take the page's messages (Escape, a new detail image) in between and
-// sleep until the next frame is nearly due; the steering, the flight's record and its replay; and
-// the fitting of a picture into a detail image.
+// sleep until the next frame is nearly due; the steering, the flight's record and its replay; the
+// built-in terrains and the palettes the frames are shown in; and the fitting of a picture into a
+// detail image and its colours.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +13,10 @@
 #include "app/flyover.h"
 #include "app/frame_loop.h"
 #include "app/pilot.h"
+#include "app/web_look.h"
 #include "display/browser.h"
 #include "display/display.h"
+#include "render/colour.h"
 #include "render/flight_record.h"
 #include "terrain/builtin_terrain.h"
 #include "terrain/detail_fit.h"
@@ -44,6 +47,7 @@ struct WebFlight {
     bool replayOver = false;          // the last recorded frame has been presented
     std::vector<std::uint8_t> saved;  // the record's bytes, as last asked for
     char refusal[96] = {};            // why the last record offered was not replayed
+    WebLook look;                     // the palette or the picture's colours shown
 };
 
 // NOTE: the worker calls in from JavaScript for every pass, so the flight lives between calls.
@@ -108,7 +112,8 @@ void ReportAndDrawFrame(void* context, std::int32_t elapsedMs) {
         next.controls = PilotControls(w);
     }
     const double begin = ReadPreciseMs();
-    RenderSteeredFrame(*w.flight.render, next.controls, next.elapsedMs, w.flight.framebuffer.get());
+    DrawLookedFrame(w.look, *w.flight.render, next.controls, next.elapsedMs,
+                    w.flight.framebuffer.get());
     w.lastRenderMs = ReadPreciseMs() - begin;
     w.lastElapsedMs = next.elapsedMs;
     w.drawn = true;
@@ -133,6 +138,7 @@ bool StartOver(WebFlight& w, void (*make)(DetailImage& image)) {
         return false;
     }
     StartRecording(w.recorder, IdentifyTerrain(w.flight.detailImage));
+    StartLook(w.look, w.flight.detailImage);
     w.loop = StartFrameLoop();
     w.running = true;
     return true;
@@ -207,6 +213,72 @@ bool StartWebReplay(const std::uint8_t* bytes, std::uint32_t size) {
     return true;
 }
 
+// Starts the flight from its first frame over the built-in terrain `index` (BuiltinTerrains()'s
+// order). Returns false, changing nothing, for an index past the table, or when there is no
+// canvas.
+bool StartWebTerrain(std::uint32_t index) {
+    const auto terrains = BuiltinTerrains();
+    if (index >= terrains.size()) {
+        return false;
+    }
+    // NOTE: as for a replay, the start-up makes the built-in terrain only where there is no
+    // "pic.raw".
+    std::remove("pic.raw");
+    return StartOver(web, terrains[index].make);
+}
+
+// The built-in terrains, the shipped one first: how many, and each one's name, what it is and the
+// name of the palette it is shown in by default.
+std::uint32_t WebTerrainCount() {
+    return static_cast<std::uint32_t>(BuiltinTerrains().size());
+}
+
+const char* WebTerrainName(std::uint32_t index) {
+    return BuiltinTerrains()[index].name;
+}
+
+const char* WebTerrainWhat(std::uint32_t index) {
+    return BuiltinTerrains()[index].what;
+}
+
+const char* WebTerrainPalette(std::uint32_t index) {
+    return BuiltinTerrains()[index].palette;
+}
+
+// The palettes, grey first: how many, and each one's name and what it shows.
+std::uint32_t WebPaletteCount() {
+    return static_cast<std::uint32_t>(Palettes().size());
+}
+
+const char* WebPaletteName(std::uint32_t index) {
+    return Palettes()[index].name;
+}
+
+const char* WebPaletteWhat(std::uint32_t index) {
+    return Palettes()[index].what;
+}
+
+// Shows the frames from the next one drawn in the palette `index`, or with `pictureColours` in
+// the colours of the picture flown, where there is one, under that palette's sky; an index past
+// the table changes nothing.
+void SetWebColour(std::uint32_t index, bool pictureColours) {
+    if (index < Palettes().size()) {
+        ChooseLook(web.look, Palettes()[index], pictureColours);
+    }
+}
+
+// Whether the flight is over the detail image of the last picture fitted, so has its colours.
+bool WebFlightHasColours() {
+    return web.look.mapFlown;
+}
+
+// The index of the built-in terrain the flight is over, or -1 when it is over a file of its own.
+std::int32_t WebFlightTerrain() {
+    const BuiltinTerrain* terrain =
+        web.recorder.terrain.builtin ? FindBuiltinTerrain(web.recorder.terrain.name) : nullptr;
+    return terrain != nullptr ? static_cast<std::int32_t>(terrain - BuiltinTerrains().data()) : -1;
+}
+
 // Why the last record StartWebReplay was given was not replayed: a phrase to follow its name.
 const char* WebReplayRefusal() {
     return web.refusal;
@@ -260,7 +332,8 @@ const std::uint8_t* WebDetailImage() {
 
 // Writes to `detail` the detail image fitted to the picture `rgba` (`height` rows of `width`
 // pixels: red, green, blue and straight alpha), made grey and fitted as flyover-detail --from
-// does with its default heights. Returns false, writing nothing, outside the picture size limits.
+// does with its default heights, and keeps the picture's colour map for flights over that image.
+// Returns false, writing nothing, outside the picture size limits.
 bool FitPicturePixels(const std::uint8_t* rgba, int width, int height, std::uint8_t* detail) {
     if (CheckPictureSize(width, height) != PictureSize::kFits) {
         return false;
@@ -271,6 +344,7 @@ bool FitPicturePixels(const std::uint8_t* rgba, int width, int height, std::uint
     MakePictureGrey(rgba, width, height, grey);
     ScalePicture(grey, HeightRange{}, heights);
     FitDetailImage(heights, image);
+    KeepPictureColours(web.look, rgba, width, height, image);
     std::memcpy(detail, image.cells, kMapCells);
     return true;
 }

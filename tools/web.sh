@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web page into build-web/site/, or DIR/site/ with --out DIR (the page, its workers,
 # the WebAssembly module, the shipped terrain as pic.raw, the app manifest and the menu's icon, a
-# frame) and serves it on the loopback interface. Installs missing Debian packages first.
+# frame, and a thumbnail of each built-in terrain for the terrain chooser) and serves it on the loopback interface. Installs missing Debian packages first.
 # Usage: tools/web.sh [--build] [--port N] [--out DIR]
 #   --build    only build the site
 #   --port N   serve on port N (default 8256)
@@ -53,9 +53,9 @@ then
     exit 2
 fi
 # Build trees of their own, so that the test builds in build/ and build-wasm/ keep their options.
-# The shipped terrain comes from the native flyover-detail.
+# The shipped terrain comes from the native flyover-detail, the thumbnails from flyover-capture.
 cmake -S . -B "$out/native" -DFLYOVER_TESTS=OFF -DFLYOVER_BENCH=OFF >/dev/null
-cmake --build "$out/native" -j "$(nproc)" --target flyover_detail_file >/dev/null
+cmake --build "$out/native" -j "$(nproc)" --target flyover_detail_file flyover-capture >/dev/null
 emcmake cmake -S . -B "$out/wasm" -DFLYOVER_TESTS=OFF >/dev/null
 cmake --build "$out/wasm" -j "$(nproc)" --target flyover-web >/dev/null
 
@@ -83,6 +83,20 @@ for key in LEFT RIGHT CLIMB DIVE LOOKUP LOOKDOWN FASTER SLOWER AUTOMATIC; do
 done
 # The icon: the menu's, one frame of the flight over the shipped terrain (tools/icons.sh).
 cp share/icons/hicolor/256x256/apps/flyover.png "$site"/icon.png
+# A thumbnail of each built-in terrain, named as its help lists them: frame 661 of its flight (the
+# icon's) in the palette it suits, a quarter a side (tools/thumbnail.py).
+frame="$out/thumbnail.raw"
+capture="$out/native/bin/flyover-capture"
+"$capture" --help | sed -n '/^Built-in terrains/,/^$/s/^  \([a-z0-9-]*\) .*(\([a-z]*\))$/\1 \2/p' |
+    while read -r name palette; do
+        "$capture" --terrain "$name" --palette "$palette" --skip 660 --start 13860 --frames 1 \
+            --raw "$frame" >/dev/null
+        python3 tools/thumbnail.py "$frame" "$site/terrain-$name.png"
+    done
+[ -f "$site/terrain-shipped.png" ] || {
+    echo "tools/web.sh: $capture --help lists no built-in terrains" >&2
+    exit 1
+}
 # The service worker, with the build's name and every file's SHA-256.
 build=$(tools/seal_site.sh "$site")
 echo "Built the site in $(realpath "$site") ($(cat "$site"/* | wc -c) bytes, build $build)"

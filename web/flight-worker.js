@@ -3,7 +3,8 @@
 // moments left (passing through the loop where it cannot nap) until the frame is made. It draws
 // into the page's canvas, handed over as an OffscreenCanvas, turns pictures into detail images
 // with the module's fitting, holds the steering the page passes in for the module to read at each
-// frame, and hands out the flight's record and replays records.
+// frame, hands out the flight's record and replays records, flies the built-in terrains and shows
+// the frames in the palette the page chooses or in a picture's own colours.
 'use strict';
 
 // A detail image's bytes: terrain/map.h's side squared, put in by tools/web.sh.
@@ -96,6 +97,11 @@ const host = {
 globalThis.flyoverHost = host;
 
 let flight = null;
+// The module's built-in terrains ({ name, what, palette }, the shipped one first) and palettes
+// ({ name, what }, grey first), read from it once it has loaded.
+let looks = null;
+// The look the frames are shown in: a palette's name, or '' for the picture's own colours.
+let shown = 'grey';
 
 // When the next pass runs: `timer` is the pending wake-up, `hops` numbers the `sleepFor` calls
 // and cancellations (a hop whose number is no longer the last sets no timer), `wakes` counts the
@@ -181,22 +187,71 @@ function fitPicture(pixels) {
   }
 }
 
-// Tells the page what the flight that just started flies over (its 65,536 bytes), then runs it.
-function started(still, replay) {
+// The tables of terrains and palettes, from the module: one definition of their names.
+function readLooks() {
+  const text = (at) => flight.UTF8ToString(at);
+  const terrains = Array.from({ length: flight._WebTerrainCount() }, (_, i) => ({
+    name: text(flight._WebTerrainName(i)), what: text(flight._WebTerrainWhat(i)),
+    palette: text(flight._WebTerrainPalette(i)),
+  }));
+  const palettes = Array.from({ length: flight._WebPaletteCount() }, (_, i) => ({
+    name: text(flight._WebPaletteName(i)), what: text(flight._WebPaletteWhat(i)),
+  }));
+  return { terrains, palettes };
+}
+
+// Shows the frames from the next one drawn in the palette named `name`, or for '' in the
+// picture's own colours under the grey palette's sky; a name not in the table changes nothing.
+function showIn(name) {
+  const index = name === '' ? 0 : looks.palettes.findIndex((palette) => palette.name === name);
+  if (index >= 0) {
+    flight._SetWebColour(index, name === '');
+    shown = name;
+  }
+}
+
+// The look a flight that has just started is shown in: `asked` (a palette's name, or '' for the
+// picture's colours) when it can be; otherwise a picture's colours where the flight has them,
+// else its built-in terrain's palette, else the palette shown so far.
+function startLook(asked) {
+  const colours = Boolean(flight._WebFlightHasColours());
+  const terrain = looks.terrains[flight._WebFlightTerrain()];
+  const known = looks.palettes.some((palette) => palette.name === asked);
+  if (known || (asked === '' && colours)) {
+    showIn(asked);
+  } else if (colours) {
+    showIn('');
+  } else if (terrain) {
+    showIn(terrain.palette);
+  } else if (shown === '') {
+    showIn('grey');
+  }
+  return { terrain: terrain ? terrain.name : null, colours };
+}
+
+// Tells the page what the flight that just started flies over (its 65,536 bytes, the built-in
+// terrain it is, whether it has a picture's colours) and the look it is shown in, with the
+// tables of terrains and palettes the first time, then runs it.
+let looksSent = false;
+function started(still, replay, palette) {
   host.steerPressed = 0;
+  const { terrain, colours } = startLook(palette);
   const flown = flight._WebDetailImage();
   postMessage({
     type: 'started', still, replay, detail: flight.HEAPU8.slice(flown, flown + kDetailBytes),
+    terrain, colours, palette: shown, looks: looksSent ? null : looks,
   });
+  looksSent = true;
   pacing.running = true;
   pacing.wakes = 0;
   wakeNow();
 }
 
 // Starts the flight from its first frame over `detail` (the bytes of "pic.raw", or null when the
-// page has none: the module then flies its built-in terrain), or only shows its first drawn image
-// when `still`.
-function start(detail, still) {
+// page has none: the module then flies its built-in terrain), or over the built-in terrain
+// `terrain` (an index) when given, in the look `palette` asks for (see startLook); or only shows
+// its first drawn image when `still`.
+function start(detail, still, palette, terrain) {
   cancelWake();
   pacing.running = false;
   host.stopRequested = false;
@@ -208,17 +263,17 @@ function start(detail, still) {
   if (detail) {
     fs.writeFile('pic.raw', new Uint8Array(detail));
   }
-  if (!flight._StartWebFlight()) {
+  if (!(terrain === undefined ? flight._StartWebFlight() : flight._StartWebTerrain(terrain))) {
     postMessage({ type: 'failed', reason: 'canvas' });
     return;
   }
-  started(still, false);
+  started(still, false, palette);
 }
 
-// Replays the flight record `bytes` from its first frame; true once it flies. When the module
-// refuses it, the page is told why (a phrase to follow the record's `name`), and whether nothing
-// else was asked for (`alone`), and whatever flies goes on.
-function replay(bytes, name, alone) {
+// Replays the flight record `bytes` from its first frame, in the look `palette` asks for; true
+// once it flies. When the module refuses it, the page is told why (a phrase to follow the
+// record's `name`), and whether nothing else was asked for (`alone`), and whatever flies goes on.
+function replay(bytes, name, alone, palette) {
   const record = new Uint8Array(bytes);
   const input = flight._malloc(Math.max(1, record.length));
   let accepted = false;
@@ -237,7 +292,7 @@ function replay(bytes, name, alone) {
     return false;
   }
   cancelWake();
-  started(false, true);
+  started(false, true, palette);
   return true;
 }
 
@@ -258,11 +313,17 @@ async function saveFrame() {
 function handle(message) {
   if (message.type === 'start') {
     // A shared flight goes first; the flight over the page's terrain when it is refused.
-    if (!(message.replay && replay(message.replay, message.replayName, false))) {
-      start(message.pixels ? fitPicture(message.pixels) : message.detail, Boolean(message.still));
+    if (!(message.replay &&
+          replay(message.replay, message.replayName, false, message.palette))) {
+      start(message.pixels ? fitPicture(message.pixels) : message.detail, Boolean(message.still),
+          message.palette);
     }
+  } else if (message.type === 'terrain') {
+    start(null, Boolean(message.still), undefined, message.terrain);
+  } else if (message.type === 'palette') {
+    showIn(message.palette);
   } else if (message.type === 'replay') {
-    replay(message.bytes, message.name, true);
+    replay(message.bytes, message.name, true, message.palette);
   } else if (message.type === 'automatic') {
     flight._WebBackToAutomatic();
   } else if (message.type === 'record') {
@@ -334,6 +395,7 @@ function loadModule() {
   });
   return Promise.race([wasmFailure, module]).then((ready) => {
     flight = ready;
+    looks = readLooks();
   });
 }
 

@@ -1,7 +1,8 @@
 // The page's script: it fetches the detail image, hands the canvas to the flight's worker, sizes
 // the canvas by whole device pixels, passes Escape, Stop, the steering and the page's visibility
-// in, restarts the flight over a dropped or picked file, saves and shares the flight's record,
-// replays a shared or dropped one, and shows what the worker reports.
+// in, restarts the flight over a dropped or picked file or a chosen built-in terrain, shows it in
+// the chosen palette, saves and shares the flight's record, replays a shared or dropped one, and
+// shows what the worker reports.
 'use strict';
 
 (() => {
@@ -35,9 +36,16 @@
   const shareLink = $('share-link');
   const modeBadge = $('mode');
   const recordNote = $('record');
+  const paletteSelect = $('palette');
+  const terrainChooser = $('terrain-chooser');
+  const terrainShown = $('terrain-name');
+  const terrainList = $('terrains');
   // A flight record's first bytes (render/flight_record.h), and where a link holds one.
   const kRecordMagic = 'FLYR';
   const kLinkKey = 'flight';
+  const kPaletteKey = 'palette';  // a link's palette, beside its record
+  // The palette chooser's value for a picture's own colours: no palette's name is empty.
+  const kOwnColours = '';
   const kModeSaid = { automatic: '', steered: 'Steering', replay: 'Replay' };
 
   // What the flight has done, for the page's own display and for tests: every frame's start
@@ -45,10 +53,11 @@
   // and how many times the worker woke since the frame before; and when the first drawn image
   // reached the canvas, in milliseconds since the page's navigation began.
   // How the flight is flown (mode: automatic, steered or replay), whether it is a replay, and the
-  // last link Share made.
+  // last link Share made; the built-in terrain it is over (null for a file of its own), whether it
+  // has a picture's colours, and the palette shown ('' for the picture's colours).
   const flyover = {
     starts: 0, ended: false, failed: false, frames: [], renderMs: [], firstImageMs: null,
-    mode: 'automatic', replay: false, link: null,
+    mode: 'automatic', replay: false, link: null, terrain: null, colours: false, palette: 'grey',
   };
   window.flyover = flyover;
 
@@ -288,8 +297,66 @@
   }
 
   function flyAgain() {
-    enqueue(() => post({ type: 'start', detail: currentDetail && currentDetail.slice().buffer },
-        currentName));
+    enqueue(() => post({
+      type: 'start', detail: currentDetail && currentDetail.slice().buffer,
+      palette: flyover.palette,
+    }, currentName));
+  }
+
+  // The module's built-in terrains and palettes (see flight-worker.js), from the first start.
+  let looks = null;
+
+  // The chooser's button for each built-in terrain, its thumbnail (made by tools/web.sh) loaded
+  // only once the chooser is first opened.
+  function showLooks(tables) {
+    looks = tables;
+    for (const palette of looks.palettes) {
+      paletteSelect.append(new Option(palette.name, palette.name));
+      paletteSelect.lastChild.title = palette.what;
+    }
+    paletteSelect.value = flyover.palette;
+    paletteSelect.disabled = false;
+    looks.terrains.forEach((terrain, index) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'terrain';
+      button.dataset.terrain = terrain.name;
+      button.title = terrain.what;
+      const thumbnail = document.createElement('img');
+      thumbnail.alt = '';
+      thumbnail.width = 64;
+      thumbnail.height = 64;
+      thumbnail.dataset.src = `terrain-${terrain.name}.png`;
+      button.append(thumbnail, terrain.name);
+      button.addEventListener('click', () => {
+        terrainChooser.open = false;
+        enqueue(() => post({ type: 'terrain', terrain: index },
+            `Flying over the built-in terrain ${terrain.name}: ${terrain.what}.`));
+      });
+      terrainList.append(button);
+    });
+  }
+  terrainChooser.addEventListener('toggle', () => {
+    for (const thumbnail of terrainList.querySelectorAll('img[data-src]')) {
+      thumbnail.src = thumbnail.dataset.src;
+      delete thumbnail.dataset.src;
+    }
+  });
+
+  // The chooser names the terrain flown and marks its button; the palette chooser offers a
+  // picture's colours only while its flight has them.
+  function showTerrain() {
+    terrainShown.textContent = flyover.terrain ?? 'a file of its own';
+    for (const button of terrainList.children) {
+      button.setAttribute('aria-pressed', String(button.dataset.terrain === flyover.terrain));
+    }
+    const own = paletteSelect.querySelector('option[value=""]');
+    if (flyover.colours && !own) {
+      paletteSelect.prepend(new Option('the picture\'s own', kOwnColours));
+    } else if (!flyover.colours && own) {
+      own.remove();
+    }
+    paletteSelect.value = flyover.palette;
   }
 
   function stop() {
@@ -413,10 +480,20 @@
     return fragment.has(kLinkKey) ? fromBase64Url(fragment.get(kLinkKey)) : undefined;
   }
 
-  // A link to the page that replays `bytes`.
+  // The palette named beside the record in this page's link (&palette=...), or undefined; the
+  // worker shows a name not in its table as if none were given.
+  function linkedPalette() {
+    const fragment = new URLSearchParams(location.hash.slice(1));
+    return fragment.get(kPaletteKey) || undefined;
+  }
+
+  // A link to the page that replays `bytes`, in the palette shown unless it is the terrain's own.
   function linkFor(bytes) {
     const url = new URL(location.href);
-    url.hash = `${kLinkKey}=${toBase64Url(bytes)}`;
+    const terrain = looks && looks.terrains.find((t) => t.name === flyover.terrain);
+    const palette = terrain && flyover.palette !== terrain.palette ?
+      `&${kPaletteKey}=${flyover.palette}` : '';
+    url.hash = `${kLinkKey}=${toBase64Url(bytes)}${palette}`;
     return url.href;
   }
 
@@ -458,6 +535,13 @@
       flyover.renderMs = [];
       flying = true;
       flyover.replay = message.replay;
+      flyover.terrain = message.terrain;
+      flyover.colours = message.colours;
+      flyover.palette = message.palette;
+      if (message.looks) {
+        showLooks(message.looks);
+      }
+      showTerrain();
       currentDetail = message.detail;
       currentName = pending.shift();
       if (message.replay) {
@@ -633,6 +717,11 @@
     download(new Blob([currentDetail || new Uint8Array(0)]), 'pic.raw');
   });
   saveFrameButton.addEventListener('click', () => worker.postMessage({ type: 'save-frame' }));
+  // A palette chosen colours the flight from its next frame, and the flights after it.
+  paletteSelect.addEventListener('change', () => {
+    flyover.palette = paletteSelect.value;
+    worker.postMessage({ type: 'palette', palette: paletteSelect.value });
+  });
 
   stats.hidden = !new URLSearchParams(location.search).has('stats');
   layout();
@@ -652,6 +741,7 @@
       } else if (record) {
         message.replay = record.buffer;
         message.replayName = 'The shared flight';
+        message.palette = linkedPalette();
       }
       post(message, detail ?
       `Flying over pic.raw: ${flyoverPicture.rawSaid(detail.byteLength)}.` :

@@ -104,11 +104,12 @@ function captureFrames(capture, args) {
 }
 
 // The frame that the native flyover-capture draws as image `image` of the flight (counted from
-// 1) for `elapsedMs`, over the detail file `detail`, as RGB top row first.
-function nativeFrame(capture, detail, image, elapsedMs) {
+// 1) for `elapsedMs`, over the detail file `over`, or flown and coloured as the capture's
+// arguments `over` say (an array: --terrain NAME, --palette NAME, ...), as RGB top row first.
+function nativeFrame(capture, over, image, elapsedMs) {
   return captureFrames(capture, [
-    '--detail', detail, '--skip', String(image - 1), '--frames', '1', '--interval', '21',
-    '--start', String(elapsedMs - 21),
+    ...(Array.isArray(over) ? over : ['--detail', over]), '--skip', String(image - 1),
+    '--frames', '1', '--interval', '21', '--start', String(elapsedMs - 21),
   ])[0];
 }
 
