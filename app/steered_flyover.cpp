@@ -16,9 +16,6 @@
 
 namespace {
 
-// A record file larger than this is no record: a day of frames, each a run of its own, is less.
-constexpr long kMaxRecordFileBytes = 64L << 20;
-
 int Fail(const std::string& line) {
     std::fprintf(stderr, "flyover: %s\n", line.c_str());
     return kExitFailure;

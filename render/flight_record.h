@@ -15,6 +15,10 @@
 inline constexpr std::uint8_t kRecordVersion = 1;
 // The longest record: a day of frames at 50 a second.
 inline constexpr std::uint32_t kMaxRecordFrames = 4320000;
+// The largest record file read: kMaxRecordFrames frames, each its own time run (a length byte and
+// a step of up to five) and its own control run (a length byte and four controls), with room for
+// the header and the checksum. Anything larger is refused before it is read.
+inline constexpr std::uint64_t kMaxRecordFileBytes = 11ull * kMaxRecordFrames + 64;
 
 struct RecordedFrame {
     std::int32_t elapsedMs = 0;

@@ -11,11 +11,6 @@
 #include "render/steer.h"
 #include "terrain/map.h"
 
-// The largest record file read: kMaxRecordFrames frames, each its own time run (a length byte and
-// a step of up to five) and its own control run (a length byte and four controls), with room for
-// the header and the checksum. Anything larger is refused before it is read.
-inline constexpr std::uint64_t kMaxRecordFileBytes = 11ull * kMaxRecordFrames + 64;
-
 // Reads the record at `path` ("-": standard input) into `bytes` and opens it into `reader`, which
 // refers to `bytes`. On failure `error` is one line naming the file and the fault.
 bool LoadRecord(const std::string& path, std::vector<std::uint8_t>& bytes, RecordReader& reader,
