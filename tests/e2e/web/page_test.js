@@ -423,6 +423,10 @@ test('pictures become terrain as flyover-detail --from fits them; bad ones leave
     await tools.pick(picture);
     await tools.flying(2);
     assert.match(await tools.status(), /ridges\.png: a 256×256 PNG, fitted as terrain/);
+    // A picture flies in its own colours (colour_test.js); in grey, its detail image's frames.
+    await page.select('#palette', 'grey');
+    const inColour = (await tools.flight()).frames.length;
+    await tools.waitFor((f) => f.frames.length > inColour + 3, 'frames in grey');
     const fittedLast = await tools.escape();
     assertNativeFrame(await tools.pixels(), fitted, fittedLast);
 
