@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a square frame of flyover-capture --raw as a PNG thumbnail a quarter of its side: each
-pixel the mean of the 4x4 frame pixels under it, rounded to nearest, with no metadata, so the same frame always gives
-the same bytes."""
+pixel the mean of the 4x4 frame pixels under it, rounded to nearest, with no metadata, so the
+same frame always gives the same bytes."""
 import argparse
 import math
 import struct

@@ -13,7 +13,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { decodePng, differingBlocks, encodePng, frameOfBlocks, nativeFrame } = require('./frames.js');
+const {
+  decodePng, differingBlocks, encodePng, frameOfBlocks, nativeFrame,
+} = require('./frames.js');
 const { launch, serve } = require('../../harness/site.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
