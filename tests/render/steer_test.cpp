@@ -51,7 +51,9 @@ TEST(SteeredCamera, NeutralControlsGiveTheAutomaticCameraAndAnglesExactly) {
         CameraState steered = automatic;
         SteerState steer;
         for (int frame = 0; frame < 400; ++frame) {
-            const std::int32_t ms = times[frame % 7] + frame * 21;
+            // The clock wraps at 32 bits, as the programs' elapsedMs does.
+            const auto ms = static_cast<std::int32_t>(static_cast<std::uint32_t>(times[frame % 7]) +
+                                                      static_cast<std::uint32_t>(frame * 21));
             const ViewAngles a = AdvanceCamera(automatic, ms);
             const ViewAngles s = AdvanceSteeredCamera(steered, steer, Controls{}, ms);
             ExpectSameCamera(automatic, steered, frame);
