@@ -13,10 +13,12 @@
 
 namespace {
 
-// The view and the camera of a steered scene: the steering as it stands and the bob's phase.
+// The view and the camera of a steered scene: the steering as it stands, the bob's phase and,
+// when not 0, the time in place of the scene's own.
 struct Steering {
     SteerState steer;
     float bobPhase;
+    std::int32_t elapsedMs = 0;
 };
 
 constexpr float kBobLowest = 4.712389f;  // sin = -1: the camera at its lowest
@@ -26,6 +28,9 @@ constexpr float kBobHighest = 1.5707964f;
 Scene SteeredScene(Scene (*base)(), Steering steering) {
     Scene scene = base();
     scene.camera.bobPhase = steering.bobPhase;
+    if (steering.elapsedMs != 0) {
+        scene.elapsedMs = steering.elapsedMs;
+    }
     SteerState steer = steering.steer;
     scene.angles = AdvanceSteeredCamera(scene.camera, steer, Controls{}, scene.elapsedMs);
     scene.fixedAngles = true;
@@ -57,10 +62,16 @@ constexpr Steering kUpLow{{0, kMaxPitch, kMinAltitude}, kBobLowest};
 constexpr Steering kDownHigh{{0, kMinPitch, kMaxAltitude}, kBobHighest};
 constexpr Steering kLevelHigh{{kAngleUnits / 8, 0, kMaxAltitude}, kBobHighest};
 constexpr Steering kUpHigh{{0, kMaxPitch, kMaxAltitude}, kBobHighest};
+// The automatic flight itself at its dearest: at the top of its bob with its view at its
+// shallowest (the first angle at pi/8, 5,108 ms in), no steering.
+constexpr std::int32_t kShallowestMs = 5108;
+constexpr Steering kAutomaticShallowHigh{{}, kBobHighest, kShallowestMs};
 
 }  // namespace
 
 BENCHMARK_CAPTURE(SteeredFrame, worst_unsteered, WorstScene, nullptr)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SteeredFrame, walk_unsteered_shallow_high, WalkScene, &kAutomaticShallowHigh)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SteeredFrame, walk_down_low, WalkScene, &kDownLow)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SteeredFrame, walk_down_low_turned, WalkScene, &kDownLowTurned)
