@@ -85,15 +85,23 @@ dpkg-deb --fsys-tarfile "$deb" | tar -x -O ./usr/share/doc/flyover/changelog.gz 
 [ "$(<"$work/changelog-version")" = "$(dpkg-deb -f "$deb" Version)" ] ||
     fail "the changelog's version $(<"$work/changelog-version") is not the package's"
 
+# answers_usage NAME COMMAND...: COMMAND must print a help that begins "Usage: NAME". The help is
+# read whole before it is searched: grep -q leaving at its first line would end a program still
+# writing a long help by SIGPIPE, which pipefail counts as a failure.
+answers_usage() {
+    local name=$1 help
+    shift
+    help=$("$@") || fail "$name's help: exit code $?"
+    grep -q "^Usage: $name" <<<"$help" || fail "$name's help does not begin with its usage"
+}
+
 # check_programs ROOT: runs the programs found under ROOT/usr (through RUNNER) from the work
 # directory: the tool makes the shipped image, and the capture draws what the build's capture
 # draws over it.
 check_programs() {
     local bin=$1/usr/bin data=$1/usr/share/flyover
-    "${runner[@]}" "$bin/flyover-capture" --help | grep -q "^Usage: flyover-capture" ||
-        fail "flyover-capture --help"
-    "${runner[@]}" "$bin/flyover-detail" --help | grep -q "^Usage: flyover-detail" ||
-        fail "flyover-detail --help"
+    answers_usage flyover-capture "${runner[@]}" "$bin/flyover-capture" --help
+    answers_usage flyover-detail "${runner[@]}" "$bin/flyover-detail" --help
     cd "$work"
     "${runner[@]}" "$bin/flyover-detail" - >detail.raw
     cmp detail.raw "$data/pic.raw" || fail "flyover-detail does not make the shipped pic.raw"
@@ -138,7 +146,7 @@ check_desktop() {
     cmp <(convert "$share/icons/hicolor/256x256/apps/flyover.png" rgb:-) \
         <(convert "$work/icon-frame/frame-000001.png" rgb:-) ||
         fail "the 256x256 icon is not frame 661 of the flight"
-    "${runner[@]}" "$module" -help | grep -q "^Usage: flyover-saver" || fail "flyover-saver -help"
+    answers_usage flyover-saver "${runner[@]}" "$module" -help
     local code=0
     "${runner[@]}" "$module" -bogus 2>/dev/null || code=$?
     [ $code -eq 2 ] || fail "flyover-saver -bogus gave exit code $code, not 2"
