@@ -14,7 +14,7 @@ const { test } = require('node:test');
 const {
   crc32, decodePng, differingBlocks, frameOfBlocks, nativeFrame, replayFrames,
 } = require('./frames.js');
-const { catchSaves, launch, serve } = require('../../harness/site.js');
+const { browserName, catchSaves, launch, serve } = require('../../harness/site.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
 const capture = process.env.FLYOVER_CAPTURE;
@@ -153,13 +153,13 @@ test('keys steer the flight; its saved record replays to the frames shown, dropp
   const input = await page.$('#detail');
   await input.uploadFile(record);
   await replayed(2);
-  // Share, from the replay's own record: the link, opened in a fresh browser, replays the same
-  // frames.
+  // Share, from the replay's own record: the link, opened in the other browser with a fresh
+  // profile, replays the same frames.
   await page.click('#share');
   await tools.waitFor((f) => f.link, 'the link');
   const { link } = await tools.flight();
   assert.match(link, /#flight=[A-Za-z0-9_-]+$/);
-  const other = await launch();
+  const other = await launch(undefined, browserName === 'firefox' ? 'chromium' : 'firefox');
   try {
     const shared = await openPage(other, link, errors);
     await shared.waitFor((f) => f.ended, 'the shared replay to end');
