@@ -64,6 +64,21 @@ const measure = (page) => page.evaluate(() => {
   };
 });
 
+// The measures once the page's layout has settled: two readings 100 ms apart alike (the
+// choosers fill in and a busy machine lays the page out late), within two seconds.
+async function settled(page) {
+  let last = await measure(page);
+  for (let i = 0; i < 20; ++i) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const now = await measure(page);
+    if (JSON.stringify(now) === JSON.stringify(last)) {
+      return now;
+    }
+    last = now;
+  }
+  return last;
+}
+
 // Layout counts in fractions of a CSS pixel (Chromium in 1/64, Firefox in 1/60), so a length is
 // on the device pixel grid when it is within a little of it.
 const devicePixels = (css, ratio) => {
@@ -114,7 +129,7 @@ test('Fit: at least the factor each screen allows, the controls in view and fing
   ]) {
     const what = `${name}, ${viewport.width}x${viewport.height} at ${viewport.deviceScaleFactor}`;
     await onScreen(viewport, async (page) => {
-      const m = await measure(page);
+      const m = await settled(page);
       const shown = devicePixels(m.canvas.width, m.ratio);
       assert.ok(shown % kSize === 0 && shown >= least * kSize,
           `${what}: the flight ${shown} device pixels wide`);
