@@ -14,7 +14,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 
 const {
-  decodePng, differingBlocks, encodePng, frameOfBlocks, nativeFrame,
+  differingBlocks, encodePng, nativeFrame, steadyFrame,
 } = require('./frames.js');
 const { launch, serve } = require('../../harness/site.js');
 
@@ -65,9 +65,8 @@ async function withPage(run, hash = '') {
         await page.keyboard.down('Escape');
         await tools.waitFor(() => window.flyover.ended);
         await page.keyboard.up('Escape');
-        const canvas = await page.$('#flight');
-        const rgb = frameOfBlocks(decodePng(Buffer.from(await canvas.screenshot({ type: 'png' }))));
-        assert.ok(rgb, 'a canvas that is not whole blocks of pixels');
+        const rgb = await steadyFrame(await page.$('#flight'));
+        assert.ok(rgb, 'a canvas that is not whole blocks of pixels, or not standing still');
         return { frame: (await tools.flight()).frames.at(-1), rgb };
       },
       // Chooses the built-in terrain `name` in the terrain chooser, then scrolls back to the
@@ -76,8 +75,12 @@ async function withPage(run, hash = '') {
         await page.click('#terrain-chooser summary');
         await page.click(`button[data-terrain="${name}"]`);
         // NOTE: the click may scroll the flight out of view, and Firefox then need not repaint
-        // the worker's canvas: scrolled back once its flight has ended, it can show black.
-        await page.evaluate(() => window.scrollTo(0, 0));
+        // the worker's canvas: scrolled back once its flight has ended, it can show black. So
+        // the page is scrolled back at once, and painted twice, before the new flight is read.
+        await page.evaluate(() => new Promise((resolve) => {
+          window.scrollTo(0, 0);
+          requestAnimationFrame(() => requestAnimationFrame(resolve));
+        }));
       },
       // The mean time to draw a frame over the next `count` frames, in ms.
       async drawMs(count) {
@@ -101,8 +104,13 @@ function assertNativeFrame(shown, args, what) {
   const { presentedImage, presentedElapsedMs } = shown.frame;
   assert.ok(presentedImage > 0, `${what}: no drawn image presented`);
   const native = nativeFrame(capture, args, presentedImage, presentedElapsedMs);
+  const colours = new Set();
+  for (let at = 0; at < shown.rgb.length && colours.size < 2; at += 3) {
+    colours.add(shown.rgb.readUIntBE(at, 3));
+  }
   assert.equal(differingBlocks(shown.rgb, native, 1), 0,
-      `${what}: pixels differ from frame ${presentedImage} at ${presentedElapsedMs} ms`);
+      `${what}: pixels differ from frame ${presentedImage} at ${presentedElapsedMs} ms` +
+      (colours.size === 1 ? `; the canvas shows one colour, #${[...colours][0].toString(16)}` : ''));
 }
 
 const browserName = process.env.FLYOVER_BROWSER || 'chromium';

@@ -206,7 +206,27 @@ function frameOfBlocks(png) {
   return differingBlocks(png.rgb, rgb, factor) === 0 ? rgb : null;
 }
 
+// The frame the canvas `element` (a puppeteer handle) shows once it stands still: screenshots
+// 100 ms apart until two show the same frame. A finished flight's canvas holds its last frame,
+// but a browser may show it late, or not yet repainted where the page moved or scrolled it just
+// before. Null when a screenshot is not whole blocks or no two agree within 3 s.
+async function steadyFrame(element) {
+  let last = null;
+  for (let i = 0; i < 30; ++i) {
+    if (i > 0) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    const rgb = frameOfBlocks(decodePng(Buffer.from(await element.screenshot({ type: 'png' }))));
+    if (rgb && last && rgb.equals(last)) {
+      return rgb;
+    }
+    last = rgb;
+  }
+  return null;
+}
+
 module.exports = {
+  steadyFrame,
   decodePng, encodePng, nativeFrame, replayFrames, crc32, classify, differingBlocks, frameOfBlocks,
   kSize,
 };

@@ -12,7 +12,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 
 const {
-  crc32, decodePng, differingBlocks, frameOfBlocks, nativeFrame, replayFrames,
+  crc32, differingBlocks, nativeFrame, replayFrames, steadyFrame,
 } = require('./frames.js');
 const { browserName, catchSaves, launch, serve } = require('../../harness/site.js');
 
@@ -51,11 +51,11 @@ async function openPage(browser, url, errors) {
       }
       assert.fail(`timed out waiting for ${what}`);
     },
-    // The frame the canvas shows, each of its pixels a block of whole screen pixels.
+    // The frame the ended flight's canvas shows, each of its pixels a block of whole screen
+    // pixels.
     async pixels() {
-      const canvas = await page.$('#flight');
-      const rgb = frameOfBlocks(decodePng(Buffer.from(await canvas.screenshot({ type: 'png' }))));
-      assert.ok(rgb, 'a canvas that is not whole blocks of pixels');
+      const rgb = await steadyFrame(await page.$('#flight'));
+      assert.ok(rgb, 'a canvas that is not whole blocks of pixels, or not standing still');
       return rgb;
     },
     // Holds Escape until the flight ends; returns the last frame it presented and its pixels.
