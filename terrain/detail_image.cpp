@@ -1,4 +1,5 @@
-// The detail file read: regular files only, its first 65,536 bytes, the stream kept or closed.
+// Files read: regular files only; the detail file read: its first 65,536 bytes, the stream kept or
+// closed.
 #include "terrain/detail_image.h"
 
 #include <sys/stat.h>
@@ -17,16 +18,20 @@ bool NothingNamed(const char* path) {
     return result != 0 && errno == ENOENT;
 }
 
-bool ReadDetailFile(std::FILE*& stream, const char* path, DetailImage& image) {
-    stream = nullptr;
-    // Only a regular file is read: opening a FIFO would block until a writer appears, and a
-    // device or directory has no detail image to give.
+std::FILE* OpenRegularFile(const char* path, std::uint64_t* size) {
     struct stat info;
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
+        return nullptr;
+    }
+    if (size != nullptr) {
+        *size = static_cast<std::uint64_t>(info.st_size);
     }
     // Binary mode: no byte is translated and none ends the file early.
-    stream = std::fopen(path, "rb");
+    return std::fopen(path, "rb");
+}
+
+bool ReadDetailFile(std::FILE*& stream, const char* path, DetailImage& image) {
+    stream = OpenRegularFile(path);
     if (stream == nullptr) {
         return false;
     }

@@ -1,6 +1,7 @@
 // Reading the detail image: "pic.raw", 65,536 raw bytes, no header.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "terrain/map.h"
@@ -10,6 +11,11 @@ inline constexpr char kDetailFileName[] = "pic.raw";
 
 // True when nothing at all, not even a dangling symbolic link, has the name `path`.
 bool NothingNamed(const char* path);
+
+// Opens `path` read-only in binary mode when it names a regular file, else gives null: opening a
+// FIFO would block until a writer appears, and a device or directory holds no file to read.
+// `size`, when given, receives the file's size.
+std::FILE* OpenRegularFile(const char* path, std::uint64_t* size = nullptr);
 
 // Opens `stream` read-only and unbuffered on `path` when it names a regular file and reads its
 // first 65,536 bytes into `image`; entries the file does not supply are left as they are. Returns

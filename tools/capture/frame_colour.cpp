@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "render/frame.h"
+#include "terrain/detail_image.h"
 #include "terrain/picture_colour.h"
 
 void DrawCaptureFrame(RenderState& state, ViewAngles angles, const FrameColour& colour,
@@ -26,9 +27,9 @@ void DrawCaptureFrame(RenderState& state, ViewAngles angles, const FrameColour& 
 bool ReadColourMap(const std::string& flag, const std::string& path, ColourMap& map,
                    std::string& error) {
     const std::string name = flag + " " + path;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenRegularFile(path.c_str());
     if (file == nullptr) {
-        error = name + ": cannot open (" + std::strerror(errno) + ")";
+        error = name + ": " + DetailFileProblem(path.c_str());
         return false;
     }
     // One byte more than a map tells a longer file from an exact one.

@@ -1,8 +1,6 @@
 // A record file read within its size limit, its terrain, and its frames' cameras in order.
 #include "tools/capture/replay.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "terrain/builtin_terrain.h"
@@ -43,20 +41,15 @@ bool ReadRecordFile(const std::string& path, std::vector<std::uint8_t>& bytes, s
             return false;
         }
     } else {
-        // Only a regular file is read: a FIFO would block until a writer appears, and a device
-        // or a directory holds no record.
-        struct stat info;
-        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::uint64_t size = 0;
+        std::FILE* stream = OpenRegularFile(path.c_str(), &size);
+        if (stream == nullptr) {
             error = "--replay " + path + ": " + DetailFileProblem(path.c_str());
             return false;
         }
-        if (static_cast<std::uint64_t>(info.st_size) > kMaxRecordFileBytes) {
+        if (size > kMaxRecordFileBytes) {
+            std::fclose(stream);
             error = tooLarge;
-            return false;
-        }
-        std::FILE* stream = std::fopen(path.c_str(), "rb");
-        if (stream == nullptr) {
-            error = "--replay " + path + ": cannot be opened";
             return false;
         }
         const bool read = ReadLimited(stream, bytes);

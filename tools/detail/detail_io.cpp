@@ -104,9 +104,17 @@ bool WriteDetailOutputs(const DetailOutput* outputs, int count, std::FILE* out,
     std::vector<OutputFile> files(static_cast<std::size_t>(count));
     bool written = true;
     for (int i = 0; i < count && written; ++i) {
-        written = OpenOutputFile(outputs[i].label, outputs[i].path, out, files[i], error) &&
-                  WriteOutputFile(files[i], outputs[i].bytes, outputs[i].size, error) &&
-                  CloseOutputFile(files[i], error);
+        written = OpenOutputFile(outputs[i].label, outputs[i].path, out, files[i], error);
+    }
+    // Outputs written in place (standard output, a pipe, a device) cannot be taken back, so they
+    // are written last, once every file that can still be discarded is complete.
+    for (const bool inPlace : {false, true}) {
+        for (int i = 0; i < count && written; ++i) {
+            if (files[i].replacement.temporary.empty() == inPlace) {
+                written = WriteOutputFile(files[i], outputs[i].bytes, outputs[i].size, error) &&
+                          CloseOutputFile(files[i], error);
+            }
+        }
     }
     for (int i = 0; i < count && written; ++i) {
         written = CommitOutputFile(files[i], error);

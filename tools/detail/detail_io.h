@@ -27,6 +27,8 @@ struct DetailOutput {
 
 // Writes each of outputs[0..count) to its path (standard output is `out`, untranslated), each
 // under a temporary name renamed into place only once all are complete, so that a failure before
-// then leaves whatever was there. Two outputs naming one file are refused before any is opened.
+// then leaves whatever was there. Every output is opened before any is written, and one written
+// in place (standard output) comes last. Two outputs naming one file are refused before any is
+// opened.
 // On failure returns false with `error` set to one line naming the problem.
 bool WriteDetailOutputs(const DetailOutput* outputs, int count, std::FILE* out, std::string& error);

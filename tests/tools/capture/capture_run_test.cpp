@@ -345,6 +345,7 @@ TEST_F(CaptureRunTest, WrongUseFailsWithOneLineAndLeavesNothing) {
 #ifndef __EMSCRIPTEN__
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     cases.push_back({{"--detail", "fifo"}, "--detail fifo: not a regular file"});
+    cases.push_back({{"--colour-map", "fifo"}, "--colour-map fifo: not a regular file"});
 #endif
     if (geteuid() != 0) {  // permissions do not bind root
         WriteBytes("locked.raw", "x", 1);

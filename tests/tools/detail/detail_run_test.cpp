@@ -211,6 +211,11 @@ TEST_F(DetailRunTest, StylesAndColourMapsRefuseWhatTheyCannotUse) {
          "two outputs name the same file old.raw"},
         {{"--from", "missing.gray", "--colour-map-out", "map.rgb", "out.raw"},
          "cannot open 'missing.gray'"},
+        // One output cannot be made: the other, on standard output, is not written either.
+        {{"--from", "picture.gray", "--colour-map-out", "no/map.rgb", "-"},
+         "--colour-map-out no/map.rgb: cannot create"},
+        {{"--from", "picture.gray", "--colour-map-out", "-", "no/out.raw"},
+         "no/out.raw: cannot create"},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.args);
