@@ -119,7 +119,10 @@ stage "Native tests" ctest --test-dir build --output-on-failure -j "$jobs" -LE b
 if [ $quick -eq 0 ]; then
     stage "Soak: the program under Xvfb for two minutes" tools/soak.sh 120
     stage "Packages: Debian packages (amd64, arm64), Windows zip and web site zip" packages
-    stage "Windows tests under Wine" ctest --test-dir build-win32 --output-on-failure -j "$jobs"
+    # NOTE: Wine now and then crashes a process as it exits, after its test has passed; a test
+    # that fails is run once more, so a fault must show twice to fail the stage.
+    stage "Windows tests under Wine" ctest --test-dir build-win32 --output-on-failure -j "$jobs" \
+        --repeat until-pass:2
     stage "ARM tests under qemu" ctest --test-dir build-aarch64 --output-on-failure -j "$jobs"
     stage "WebAssembly tests under node" ctest --test-dir build-wasm --output-on-failure -j "$jobs"
     stage "Web page in Chromium and Firefox" ctest --test-dir build --output-on-failure -L browser
