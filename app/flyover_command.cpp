@@ -91,8 +91,5 @@ int RunFlyoverCommand(int argc, const char* const* argv, void (*watchEndSignals)
     if (!options.steer) {
         return RunFlyover();
     }
-    if (!options.recordPath.empty() && watchEndSignals != nullptr) {
-        watchEndSignals();
-    }
-    return RunSteeredFlyover(options.recordPath);
+    return RunSteeredFlyover(options.recordPath, watchEndSignals);
 }

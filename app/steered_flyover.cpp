@@ -13,6 +13,7 @@
 #include "terrain/terrain_identity.h"
 #include "tools/common/exit_code.h"
 #include "tools/common/output_file.h"
+#include "tools/common/record_file.h"
 
 namespace {
 
@@ -21,47 +22,21 @@ int Fail(const std::string& line) {
     return kExitFailure;
 }
 
-// Writes the flight's record to `path` whole; the exit code.
-int SaveRecord(const FlightRecorder& recorder, const std::string& path) {
+// Writes the flight's record to `file`, opened before the flight, and gives it its name; the
+// exit code. Nothing is left under either name when it cannot be written.
+int SaveRecord(const FlightRecorder& recorder, OutputFile& file) {
     const std::vector<std::uint8_t> bytes = RecordBytes(recorder);
     if (bytes.empty()) {
-        return Fail("no frame was flown: " + path + " is not written");
+        DiscardOutputFile(file);
+        return Fail("no frame was flown: " + file.path + " is not written");
     }
     std::string error;
-    OutputFile file;
-    if (!OpenOutputFile("--record", path, stdout, file, error) ||
-        !WriteOutputFile(file, bytes.data(), bytes.size(), error) ||
+    if (!WriteOutputFile(file, bytes.data(), bytes.size(), error) ||
         !CommitOutputFile(file, error)) {
         DiscardOutputFile(file);
         return Fail(error);
     }
     return 0;
-}
-
-// Reads the whole file at `path` into `bytes`; false, with the line to say, when it cannot.
-bool ReadRecordFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::uint8_t block[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0 &&
-           bytes.size() <= static_cast<std::size_t>(kMaxRecordFileBytes)) {
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path;
-        return false;
-    }
-    if (bytes.size() > static_cast<std::size_t>(kMaxRecordFileBytes)) {
-        error = path + " " + RecordFaultText(RecordFault::kTooLong);
-        return false;
-    }
-    return true;
 }
 
 // The replay's display step: the window opens only over the record's terrain.
@@ -106,9 +81,23 @@ void DrawSteeredFrame(void* steered, std::int32_t elapsedMs) {
     }
 }
 
-int RunSteeredFlyover(const std::string& recordPath) {
+int RunSteeredFlyover(const std::string& recordPath, void (*watchEndSignals)()) {
+    // The record's file is opened first, so that a path it cannot be written to is said before
+    // anything is flown; the end signals are watched after, as opening it makes those signals
+    // remove it.
+    OutputFile file;
+    if (!recordPath.empty()) {
+        std::string error;
+        if (!OpenOutputFile("--record", recordPath, stdout, file, error)) {
+            return Fail(error);
+        }
+        if (watchEndSignals != nullptr) {
+            watchEndSignals();
+        }
+    }
     Flight flight;
     if (StartProgramFlight(flight, NoDetail::kCreateEmpty) != FlightStart::kReady) {
+        DiscardOutputFile(file);
         return 1;
     }
     FlightRecorder recorder;
@@ -122,19 +111,15 @@ int RunSteeredFlyover(const std::string& recordPath) {
     while (!steered.recordFull &&
            RunShowingFramePass(loop, flight.framebuffer.get(), DrawSteeredFrame, &steered)) {
     }
-    return recordPath.empty() ? 0 : SaveRecord(recorder, recordPath);
+    return recordPath.empty() ? 0 : SaveRecord(recorder, file);
 }
 
 int RunReplayFlyover(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!ReadRecordFile(path, bytes, error)) {
-        return Fail(error);
-    }
     RecordReader reader;
-    const RecordFault fault = OpenRecord(bytes.data(), bytes.size(), reader);
-    if (fault != RecordFault::kNone) {
-        return Fail(path + " " + RecordFaultText(fault));
+    std::string error;
+    if (!LoadRecord(path, bytes, reader, error)) {
+        return Fail(error);
     }
     // A built-in terrain is made by its name; any other is the program's own detail image, which
     // must be the record's. No empty pic.raw is made for a replay.

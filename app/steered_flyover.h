@@ -23,8 +23,10 @@ struct SteeredFlight {
 void DrawSteeredFrame(void* steered, std::int32_t elapsedMs);
 
 // Runs the steered flight until Escape (or the window's close); with `recordPath` not empty,
-// writes the record there, whole or not at all. Returns the exit code.
-int RunSteeredFlyover(const std::string& recordPath);
+// writes the record there, whole or not at all, having opened it before the flight (a path that
+// cannot be written ends the run at once) and then called `watchEndSignals` when not null.
+// Returns the exit code.
+int RunSteeredFlyover(const std::string& recordPath, void (*watchEndSignals)());
 
 // Plays the record at `path` in the window, each frame when its elapsedMs comes, until its end or
 // Escape; a record that cannot be read or was flown over another terrain is said in one line and

@@ -71,7 +71,7 @@ protected:
         ResetHeadless();
         Headless().steerKeys = [keys] { return keys(Headless().presented.size()); };
         Headless().escape = [] { return Headless().presented.size() >= kFrames; };
-        EXPECT_EQ(RunSteeredFlyover("out.flight"), 0);
+        EXPECT_EQ(RunSteeredFlyover("out.flight", nullptr), 0);
         return Headless().presented;
     }
 
@@ -163,7 +163,8 @@ TEST_F(SteeredProgram, RecordsThatCannotBeReplayedAreRefusedInOneLine) {
         {"flipped.flight", "flyover: flipped.flight is damaged"},
         {"text.flight", "flyover: text.flight is not a flight record\n"},
         {"unknown.flight", "flyover: unknown terrain no-such-terrain\n"},
-        {"missing.flight", "flyover: cannot open missing.flight\n"},
+        {"missing.flight", "flyover: --replay missing.flight: no such file\n"},
+        {".", "flyover: --replay .: not a regular file\n"},
     };
     std::string said;
     for (const Refusal& r : refusals) {
@@ -209,6 +210,9 @@ TEST_F(SteeredProgram, CommandLinesThatAreWrongEndBeforeAnyWindow) {
         {"--record"},
         {"-x"},
         {"extra"},
+        // A record that could not be written: said before anything is flown.
+        {"--steer", "--record", "no/out.flight"},
+        {"--steer", "--record", "."},
     };
     std::string said;
     for (const auto& argv : wrong) {
@@ -220,10 +224,12 @@ TEST_F(SteeredProgram, CommandLinesThatAreWrongEndBeforeAnyWindow) {
     ResetHeadless();
     Headless().escape = [] { return true; };
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RunSteeredFlyover("none.flight"), 2);
+    EXPECT_EQ(RunSteeredFlyover("none.flight", nullptr), 2);
     said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(!kSeesStandardError || said.find("no frame") != std::string::npos) << said;
     EXPECT_FALSE(fs::exists("none.flight"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+        << "a file beside pic.raw";
 }
 
 }  // namespace

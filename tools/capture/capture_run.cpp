@@ -20,6 +20,7 @@
 #include "tools/capture/replay.h"
 #include "tools/capture/y4m_writer.h"
 #include "tools/common/output_file.h"
+#include "tools/common/record_file.h"
 #ifdef FLYOVER_CAPTURE_PNG
 #include "tools/capture/png_writer.h"
 #endif

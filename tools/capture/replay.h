@@ -11,11 +11,6 @@
 #include "render/steer.h"
 #include "terrain/map.h"
 
-// Reads the record at `path` ("-": standard input) into `bytes` and opens it into `reader`, which
-// refers to `bytes`. On failure `error` is one line naming the file and the fault.
-bool LoadRecord(const std::string& path, std::vector<std::uint8_t>& bytes, RecordReader& reader,
-                std::string& error);
-
 // How a replay's detail image is found from the record's terrain.
 struct ReplayTerrain {
     bool builtin = false;  // fly the built-in terrain `make` draws
