@@ -270,17 +270,17 @@ function start(detail, still, palette, terrain) {
   started(still, false, palette);
 }
 
-// Replays the flight record `bytes` from its first frame, in the look `palette` asks for; true
-// once it flies. When the module refuses it, the page is told why (a phrase to follow the
+// Replays the flight record `bytes` from its first frame, in the look `palette` asks for, or
+// only shows its first drawn image when `still`; true once it flies. When the module refuses it, the page is told why (a phrase to follow the
 // record's `name`), and whether nothing else was asked for (`alone`), and whatever flies goes on.
-function replay(bytes, name, alone, palette) {
+function replay(bytes, name, alone, palette, still) {
   const record = new Uint8Array(bytes);
   const input = flight._malloc(Math.max(1, record.length));
   let accepted = false;
   try {
     flight.HEAPU8.set(record, input);
     host.stopRequested = false;
-    host.still = false;
+    host.still = still;
     accepted = flight._StartWebReplay(input, record.length);
   } finally {
     flight._free(input);
@@ -292,7 +292,7 @@ function replay(bytes, name, alone, palette) {
     return false;
   }
   cancelWake();
-  started(false, true, palette);
+  started(still, true, palette);
   return true;
 }
 
@@ -314,7 +314,8 @@ function handle(message) {
   if (message.type === 'start') {
     // A shared flight goes first; the flight over the page's terrain when it is refused.
     if (!(message.replay &&
-          replay(message.replay, message.replayName, false, message.palette))) {
+          replay(message.replay, message.replayName, false, message.palette,
+              Boolean(message.still)))) {
       start(message.pixels ? fitPicture(message.pixels) : message.detail, Boolean(message.still),
           message.palette);
     }
@@ -323,7 +324,7 @@ function handle(message) {
   } else if (message.type === 'palette') {
     showIn(message.palette);
   } else if (message.type === 'replay') {
-    replay(message.bytes, message.name, true, message.palette);
+    replay(message.bytes, message.name, true, message.palette, Boolean(message.still));
   } else if (message.type === 'automatic') {
     flight._WebBackToAutomatic();
   } else if (message.type === 'record') {

@@ -270,8 +270,12 @@
     worker.postMessage(message, transfer);
   }
 
-  // The name a replay is shown by, from the link or the file it came from.
+  // The name a replay is shown by, from the link or the file it came from, and the record last
+  // sent to be replayed; a replay shown still, as its first image, is that record's until Fly
+  // plays it.
   let replayName = 'the shared flight';
+  let replayBytes = null;
+  let stillReplay = null;
 
   function startFromFile(file) {
     if (!file) {
@@ -281,8 +285,9 @@
       const head = new Uint8Array(await file.slice(0, kRecordMagic.length).arrayBuffer());
       if (String.fromCharCode(...head) === kRecordMagic) {
         replayName = file.name;
+        replayBytes = await file.arrayBuffer();
         pending.push(file.name);
-        worker.postMessage({ type: 'replay', bytes: await file.arrayBuffer(), name: file.name });
+        worker.postMessage({ type: 'replay', bytes: replayBytes, name: file.name, still });
         return;
       }
       const result = await flyoverPicture.load(file);
@@ -297,6 +302,16 @@
   }
 
   function flyAgain() {
+    if (shownStill && stillReplay) {
+      const bytes = stillReplay;
+      enqueue(() => {
+        pending.push(replayName);
+        worker.postMessage({
+          type: 'replay', bytes, name: replayName, still, palette: flyover.palette,
+        });
+      });
+      return;
+    }
     enqueue(() => post({
       type: 'start', detail: currentDetail && currentDetail.slice().buffer,
       palette: flyover.palette,
@@ -548,13 +563,14 @@
         currentName = `Replaying ${replayName}: it stops at its last frame.`;
       }
       shownStill = message.still;
+      stillReplay = message.replay && message.still ? replayBytes : null;
       stopButton.textContent = shownStill ? 'Fly' : 'Stop';
       for (const button of [stopButton, saveDetailButton, saveFrameButton, saveFlightButton,
         shareButton]) {
         button.disabled = false;
       }
       showState(shownStill ? `${currentName} Its first image, still, as this device asks for ` +
-          'reduced motion: Fly starts the flight.' : currentName);
+          `reduced motion: Fly starts the ${message.replay ? 'replay' : 'flight'}.` : currentName);
       watchForUpdates();
     } else if (message.type === 'frame') {
       flyover.frames.push({
@@ -739,7 +755,7 @@
         showRecordNote('The shared flight in this link is not a flight record; the automatic ' +
             'flight goes on.');
       } else if (record) {
-        message.replay = record.buffer;
+        message.replay = replayBytes = record.buffer;
         message.replayName = 'The shared flight';
         message.palette = linkedPalette();
       }

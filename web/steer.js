@@ -48,12 +48,14 @@ const flyoverSteer = (() => {
       }
     }
 
-    // Form controls keep their keys; modified keys are the browser's.
-    const steerable = (event) => !event.ctrlKey && !event.metaKey && !event.altKey &&
-        !['INPUT', 'SELECT', 'TEXTAREA'].includes(event.target.tagName);
+    // Form controls keep their keys, and a focused button, summary or link its Space, which
+    // presses it; modified keys are the browser's.
+    const steerable = (event, bit) => !event.ctrlKey && !event.metaKey && !event.altKey &&
+        !['INPUT', 'SELECT', 'TEXTAREA'].includes(event.target.tagName) &&
+        !(bit === kAutomatic && event.target.closest?.('button, summary, a[href]'));
     window.addEventListener('keydown', (event) => {
       const bit = kKeys.get(event.key.length === 1 ? event.key.toLowerCase() : event.key);
-      if (bit && steerable(event)) {
+      if (bit && steerable(event, bit)) {
         event.preventDefault();
         held.set(event.code, bit);
         update();

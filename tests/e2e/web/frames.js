@@ -206,6 +206,27 @@ function frameOfBlocks(png) {
   return differingBlocks(png.rgb, rgb, factor) === 0 ? rgb : null;
 }
 
+// A record of `frames` frames over the built-in terrain `name`, the first at 42 ms and each 42 ms
+// on, all neutral: the header, one time run, one control run and the CRC-32 (docs/flight-record.md;
+// times zigzag-coded, 42 as 84).
+function makeRecord(name, frames) {
+  const varint = (value) => {
+    const out = [];
+    for (; value >= 0x80; value = Math.floor(value / 128)) {
+      out.push((value % 128) | 0x80);
+    }
+    return [...out, value];
+  };
+  const body = Buffer.from([
+    ...Buffer.from('FLYR'), 1, 0, name.length, ...Buffer.from(name), ...varint(frames),
+    ...varint(84), ...varint(1), ...varint(frames - 1), ...varint(84), ...varint(1),
+    ...varint(frames), 0, 0, 0, 8,
+  ]);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32LE(crc32(body));
+  return Buffer.concat([body, crc]);
+}
+
 // The frame the canvas `element` (a puppeteer handle) shows once it stands still: screenshots
 // 100 ms apart until two show the same frame. A finished flight's canvas holds its last frame,
 // but a browser may show it late, or not yet repainted where the page moved or scrolled it just
@@ -226,7 +247,7 @@ async function steadyFrame(element) {
 }
 
 module.exports = {
-  steadyFrame,
+  makeRecord, steadyFrame,
   decodePng, encodePng, nativeFrame, replayFrames, crc32, classify, differingBlocks, frameOfBlocks,
   kSize,
 };

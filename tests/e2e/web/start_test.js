@@ -1,6 +1,7 @@
 // How the flight's web page starts in the system's Chromium or Firefox (FLYOVER_BROWSER): a file
 // the server does not give as it should is named with what came back, and under reduced motion
-// the page shows the flight's first image until Fly, remembering the choice.
+// the page shows the flight's first image until Fly, remembering the choice, and a shared
+// flight's first image likewise.
 // Run: FLYOVER_SITE=<built site> FLYOVER_CAPTURE=<native flyover-capture>
 // [FLYOVER_BROWSER=firefox] node --test start_test.js
 'use strict';
@@ -10,7 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { decodePng, nativeFrame, kSize } = require('./frames.js');
+const { decodePng, kSize, makeRecord, nativeFrame } = require('./frames.js');
 const { launch, serve } = require('../../harness/site.js');
 
 const siteDir = path.resolve(process.env.FLYOVER_SITE || '');
@@ -172,6 +173,20 @@ test('reduced motion: the first image until Fly; Fly and Stop remembered', async
     await page.reload();
     await page.waitForFunction(() => window.flyover.ended);
     assert.equal((await visit.flight()).frames.at(-1).presentedImage, 1, 'Stop not remembered');
+
+    // A shared flight opened then is shown still too, and Fly replays it to its end.
+    const link = Buffer.from(makeRecord('shipped', 60)).toString('base64url');
+    await page.evaluate((hash) => { location.hash = hash; }, `#flight=${link}`);
+    await page.waitForFunction(() => window.flyover.replay && window.flyover.ended);
+    let replayed = await visit.flight();
+    assert.equal(replayed.frames.at(-1).presentedImage, 1, 'a shared flight not still');
+    await statusMatches(visit, /^Replaying .*reduced motion: Fly starts the replay/);
+    await page.click('#stop');
+    await page.waitForFunction((starts) => window.flyover.starts === starts &&
+        window.flyover.ended, { polling: 50, timeout: 60000 }, replayed.starts + 1);
+    replayed = await visit.flight();
+    assert.equal(replayed.replay, true);
+    assert.equal(replayed.frames.at(-1).presentedImage, 60, 'Fly did not replay it to its end');
     await visit.close();
   } finally {
     await browser.close();

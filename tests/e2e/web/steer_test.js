@@ -12,7 +12,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 
 const {
-  crc32, differingBlocks, nativeFrame, replayFrames, steadyFrame,
+  differingBlocks, makeRecord, nativeFrame, replayFrames, steadyFrame,
 } = require('./frames.js');
 const { browserName, catchSaves, launch, serve } = require('../../harness/site.js');
 
@@ -181,7 +181,7 @@ test('keys steer the flight; its saved record replays to the frames shown, dropp
 }));
 
 test('a drag and a gamepad steer; Automatic and Space bring back the automatic flight\'s own ' +
-    'frames',
+    'frames; Space on a button presses it',
     { timeout: 240000 }, () => withPage(async (tools) => {
   const { page } = tools;
   const box = await (await page.$('#flight')).boundingBox();
@@ -206,37 +206,25 @@ test('a drag and a gamepad steer; Automatic and Space bring back the automatic f
     window.dispatchEvent(new Event('gamepadconnected'));
   });
   await tools.waitFor((f) => f.mode === 'steered', 'the gamepad to steer');
+  // The page reads the pad at each frame it is told of: a few frames on, the stick let go has
+  // reached the flight. Space goes to the page, not to the Automatic button clicked before.
   await page.evaluate(() => { window.testPad.axes = [0, 0, 0, 0]; });
-  await sleep(200);
+  const letGo = (await tools.flight()).frames.at(-1).presentedImage;
+  await tools.waitFor((f) => f.frames.at(-1).presentedImage > letGo + 3, 'the stick let go');
+  await page.evaluate(() => document.activeElement?.blur());
   await page.keyboard.press(' ');
   await tools.waitFor((f) => f.mode === 'automatic', 'Space to end the steering');
   const before = (await tools.flight()).frames.at(-1).presentedImage;
   await tools.waitFor((f) => f.frames.at(-1).presentedImage > before + 10, 'frames after it');
+  // Space on a focused button presses it: Stop ends the flight, which steers no more.
+  await page.focus('#stop');
+  await page.keyboard.press(' ');
+  await tools.waitFor((f) => f.ended, 'Space on Stop to end the flight');
+  assert.equal((await tools.flight()).mode, 'automatic');
   const back = await tools.escape();
   assertSameFrame(back.rgb, nativeFrame(capture, shipped, back.frame.presentedImage,
       back.frame.presentedElapsedMs), 'the automatic flight after steering');
 }));
-
-// A record of `frames` frames over the built-in terrain `name`, the first at 42 ms and each 42 ms
-// on, all neutral: the header, one time run, one control run and the CRC-32 (docs/flight-record.md;
-// times zigzag-coded, 42 as 84).
-function makeRecord(name, frames) {
-  const varint = (value) => {
-    const out = [];
-    for (; value >= 0x80; value = Math.floor(value / 128)) {
-      out.push((value % 128) | 0x80);
-    }
-    return [...out, value];
-  };
-  const body = Buffer.from([
-    ...Buffer.from('FLYR'), 1, 0, name.length, ...Buffer.from(name), ...varint(frames),
-    ...varint(84), ...varint(1), ...varint(frames - 1), ...varint(84), ...varint(1),
-    ...varint(frames), 0, 0, 0, 8,
-  ]);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32LE(crc32(body));
-  return Buffer.concat([body, crc]);
-}
 
 const toLink = (bytes) => Buffer.from(bytes).toString('base64url');
 
