@@ -24,9 +24,17 @@ inline float NextBobPhase(float bobPhase) {
     return static_cast<float>(static_cast<double>(bobPhase) + kBobStep);
 }
 
+// The height made from the bob's sine `sine`, `lift` levels higher, before it is rounded.
+constexpr double HeightForSine(double sine, double lift) {
+    return (sine + 1.0) * 2048.0 - 128.0 + 512.0 + lift;
+}
+
+// The automatic flight's highest point: the height at the top of the bob.
+inline constexpr double kBobTop = HeightForSine(1.0, 0.0);
+
 // The height made from the bob phase, `lift` levels higher, before it is rounded.
 inline double LiftedHeight(float bobPhase, double lift) {
-    return (static_cast<double>(SinF(bobPhase)) + 1.0) * 2048.0 - 128.0 + 512.0 + lift;
+    return HeightForSine(static_cast<double>(SinF(bobPhase)), lift);
 }
 
 // The height made from the bob phase, `lift` levels higher, rounded once.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "render/camera.h"
+#include "render/camera_terms.h"
 
 // The controls' ranges. Turning and looking are counted in kAngleUnits to a whole turn, climbing
 // in 2 levels a unit, speed in eighths of the automatic flight's step.
@@ -25,7 +26,7 @@ inline constexpr int kMaxPitch = kAngleUnits / 8;
 inline constexpr int kMinPitch = -kAngleUnits / 16;
 inline constexpr int kMinAltitude = -120;
 inline constexpr int kMaxAltitude = 4096;
-inline constexpr double kCeiling = 4480.0;  // the bob's top: (1 + 1) * 2048 - 128 + 512
+inline constexpr double kCeiling = camera_terms::kBobTop;
 // How far the camera goes from the start on either map axis: where the automatic flight itself
 // comes to a standstill, well inside the fast marches' range.
 inline constexpr float kMaxReach = 16777216.0f;  // 2^24

@@ -271,8 +271,9 @@ function start(detail, still, palette, terrain) {
 }
 
 // Replays the flight record `bytes` from its first frame, in the look `palette` asks for, or
-// only shows its first drawn image when `still`; true once it flies. When the module refuses it, the page is told why (a phrase to follow the
-// record's `name`), and whether nothing else was asked for (`alone`), and whatever flies goes on.
+// only shows its first drawn image when `still`; true once it flies. When the module refuses it,
+// the page is told why (a phrase to follow the record's `name`), and whether nothing else was
+// asked for (`alone`), and whatever flies goes on.
 function replay(bytes, name, alone, palette, still) {
   const record = new Uint8Array(bytes);
   const input = flight._malloc(Math.max(1, record.length));
