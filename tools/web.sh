@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page into build-web/site/, or DIR/site/ with --out DIR (the page, its workers,
 # the WebAssembly module, the shipped terrain as pic.raw, the app manifest and the menu's icon, a
-# frame, and a thumbnail of each built-in terrain for the terrain chooser) and serves it on the loopback interface. Installs missing Debian packages first.
+# frame, and a thumbnail of each built-in terrain for the terrain chooser) and serves it on the
+# loopback interface. Installs missing Debian packages first.
 # Usage: tools/web.sh [--build] [--port N] [--out DIR]
 #   --build    only build the site
 #   --port N   serve on port N (default 8256)
